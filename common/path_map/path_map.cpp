@@ -1,0 +1,94 @@
+#include "path_map.hpp"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <vector>
+
+namespace zorb::path_map {
+
+namespace {
+
+char upper(char c) {
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+bool is_drive_letter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+// Root without a trailing slash, so that root + "/rest" joins cleanly; "/"
+// becomes "".
+std::string trimmed(std::string root) {
+    while (!root.empty() && root.back() == '/') root.pop_back();
+    return root;
+}
+
+std::string with_slashes(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+std::string with_backslashes(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// Native path of `rest` (a path on the drive, "\"-rooted or not) on a drive.
+std::string on_drive(char letter, const std::string& rest) {
+    const std::string root = drive_root(letter);
+    if (root.empty()) return {};
+    std::string tail = with_slashes(rest);
+    if (tail.empty() || tail.front() != '/') tail.insert(tail.begin(), '/');
+    std::string native = trimmed(root) + tail;
+    return native.empty() ? "/" : native;
+}
+
+}  // namespace
+
+std::string drive_root(char letter) {
+    if (!is_drive_letter(letter)) return {};
+    const char drive = upper(letter);
+    const std::string name = std::string("ZORB_DRIVE_") + drive;
+    if (const char* root = std::getenv(name.c_str()); root && *root) return root;
+    return drive == 'Z' ? "/" : "";
+}
+
+std::string to_native(const std::string& windows_path) {
+    const std::string& p = windows_path;
+    if (p.size() >= 2 && p[1] == ':' && is_drive_letter(p[0])) return on_drive(p[0], p.substr(2));
+    if (!p.empty() && (p[0] == '\\' || p[0] == '/')) {
+        const std::string here = current_directory();
+        return on_drive(here.empty() ? 'Z' : here[0], p);
+    }
+    return with_slashes(p);
+}
+
+std::string to_windows(const std::string& native_path) {
+    char best = 'Z';
+    std::size_t best_length = 0;
+    for (char drive = 'A'; drive <= 'Y'; ++drive) {
+        const std::string root = trimmed(drive_root(drive));
+        if (root.empty() || root.size() <= best_length) continue;
+        const bool inside = native_path.compare(0, root.size(), root) == 0 &&
+                            (native_path.size() == root.size() || native_path[root.size()] == '/');
+        if (inside) {
+            best = drive;
+            best_length = root.size();
+        }
+    }
+    std::string rest = native_path.substr(best_length);
+    if (rest.empty() || rest.front() != '/') rest.insert(rest.begin(), '/');
+    return std::string(1, best) + ":" + with_backslashes(rest);
+}
+
+std::string current_directory() {
+    std::vector<char> buffer(4096);
+    if (!::getcwd(buffer.data(), buffer.size())) return {};
+    return to_windows(buffer.data());
+}
+
+}  // namespace zorb::path_map

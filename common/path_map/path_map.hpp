@@ -1,0 +1,28 @@
+// How a POSIX machine stands in for the Windows file system: paths are
+// written with drive letters and backslashes, and each drive letter maps to a
+// native directory. Z: is "/", as under Wine; any other drive X is mapped by
+// the environment variable ZORB_DRIVE_X (a native directory), so that a test
+// can put D:\QIRO\WQIRO in a temporary directory. Input paths may use either
+// separator. Shared by the plug-in's platform layer and the stand-in host.
+#pragma once
+
+#include <string>
+
+namespace zorb::path_map {
+
+// Native directory of a drive letter (either case); empty when unmapped.
+std::string drive_root(char letter);
+
+// Native path of a Windows-style path: "Z:\tmp\x" -> "/tmp/x",
+// "D:\QIRO" -> "$ZORB_DRIVE_D/QIRO", "TEMP\a.STP" -> "TEMP/a.STP", and "\x"
+// on the current directory's drive. Empty when the drive is not mapped.
+std::string to_native(const std::string& windows_path);
+
+// Windows-style path of an absolute native path: the drive whose root is the
+// longest prefix of it, else Z:. "/tmp/x" -> "Z:\tmp\x".
+std::string to_windows(const std::string& native_path);
+
+// The current directory as a Windows-style path; empty on failure.
+std::string current_directory();
+
+}  // namespace zorb::path_map

@@ -1,0 +1,71 @@
+// The job settings record: everything the job dialog edits. Its 236 bytes are
+// exactly the parameter file zorb.prm. Lengths are in the job's units.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zorb/host_contract.hpp"
+
+namespace zorb {
+
+// Packed to 4 so that the record ends at byte 236, as the file does.
+#pragma pack(push, 4)
+struct job_settings {
+    char nci_path[80];  // NUL-terminated, at most 79 characters
+    // The stock box. Z is stored top first: the corners are
+    // (x_min, y_min, z_top) and (x_max, y_max, z_bottom).
+    double x_min;
+    double y_min;
+    double z_top;
+    double x_max;
+    double y_max;
+    double z_bottom;
+    double allowance_x;  // added on both sides of the axis
+    double allowance_y;
+    double allowance_z;
+    double margin_x_min;  // extra stock beyond one side (a tool radius)
+    double margin_x_max;
+    double margin_y_min;
+    double margin_y_max;
+    double margin_z_top;
+    double margin_z_bottom;
+    double nudge_step;  // step of the box-moving loop
+    double centre_x;    // as last computed by check_stock_box
+    double centre_y;
+    double centre_z;
+    std::int32_t box_source;  // 0: from the toolpath; 1: set by hand
+};
+#pragma pack(pop)
+
+static_assert(sizeof(job_settings) == 236, "zorb.prm holds exactly one record");
+static_assert(offsetof(job_settings, nci_path) == 0);
+static_assert(offsetof(job_settings, x_min) == 80);
+static_assert(offsetof(job_settings, y_min) == 88);
+static_assert(offsetof(job_settings, z_top) == 96);
+static_assert(offsetof(job_settings, x_max) == 104);
+static_assert(offsetof(job_settings, y_max) == 112);
+static_assert(offsetof(job_settings, z_bottom) == 120);
+static_assert(offsetof(job_settings, allowance_x) == 128);
+static_assert(offsetof(job_settings, allowance_y) == 136);
+static_assert(offsetof(job_settings, allowance_z) == 144);
+static_assert(offsetof(job_settings, margin_x_min) == 152);
+static_assert(offsetof(job_settings, margin_x_max) == 160);
+static_assert(offsetof(job_settings, margin_y_min) == 168);
+static_assert(offsetof(job_settings, margin_y_max) == 176);
+static_assert(offsetof(job_settings, margin_z_top) == 184);
+static_assert(offsetof(job_settings, margin_z_bottom) == 192);
+static_assert(offsetof(job_settings, nudge_step) == 200);
+static_assert(offsetof(job_settings, centre_x) == 208);
+static_assert(offsetof(job_settings, centre_y) == 216);
+static_assert(offsetof(job_settings, centre_z) == 224);
+static_assert(offsetof(job_settings, box_source) == 232);
+
+// The one record, zero when the library is loaded.
+job_settings& settings();
+
+// The dialog being run, 0 outside a dialog run. Operations that hide and show
+// the dialog leave it alone while this is 0.
+contract::dialog_handle& current_dialog();
+
+}  // namespace zorb

@@ -1,0 +1,113 @@
+// POSIX stand-in for the Win32 calls: Windows-style paths through the shared
+// drive mapping, and a WinExec that looks the program up in the current
+// directory and leaves it running on its own.
+#include <fcntl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "path_map.hpp"
+#include "platform/platform.hpp"
+#include "util/text.hpp"
+
+namespace zorb::platform {
+
+namespace {
+
+// WinExec's results for a start that failed.
+constexpr unsigned file_not_found = 2;
+constexpr unsigned out_of_resources = 0;
+constexpr unsigned started = 33;
+
+// Program name of a command line: up to the first blank, quotes removed.
+std::string program_of(const char* command_line) {
+    std::string line(command_line);
+    const std::size_t start = line.find_first_not_of(' ');
+    if (start == std::string::npos) return {};
+    if (line[start] == '"') {
+        const std::size_t end = line.find('"', start + 1);
+        return line.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    }
+    return line.substr(start, line.find(' ', start) - start);
+}
+
+}  // namespace
+
+bool current_directory(char* buffer, std::size_t size) {
+    const std::string here = path_map::current_directory();
+    if (here.empty()) {
+        if (size > 0) buffer[0] = '\0';
+        return false;
+    }
+    if (here.size() >= size) {
+        if (size > 0) buffer[0] = '\0';
+        return false;
+    }
+    return text::copy(buffer, size, here.c_str());
+}
+
+bool change_directory(const char* path) {
+    const std::string native = path_map::to_native(path);
+    return !native.empty() && ::chdir(native.c_str()) == 0;
+}
+
+unsigned start_program(const char* command_line, int /*show_mode*/) {
+    const std::string program = program_of(command_line);
+    if (program.empty()) return file_not_found;
+    const std::string native = path_map::to_native(program);
+    if (native.empty() || ::access(native.c_str(), X_OK) != 0) return file_not_found;
+
+    // The child reports a failed exec through a close-on-exec pipe; it forks
+    // the program off and exits at once, so the program is reparented and
+    // never becomes our zombie.
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return out_of_resources;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return out_of_resources;
+    }
+    if (child == 0) {
+        ::close(report[0]);
+        ::setsid();
+        const pid_t program_pid = ::fork();
+        if (program_pid == 0) {
+            const std::string path = native.find('/') == std::string::npos ? "./" + native : native;
+            ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            const int error = errno;
+            (void)!::write(report[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        ::_exit(program_pid < 0 ? 1 : 0);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    const bool forked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!forked) return out_of_resources;
+    return got > 0 ? file_not_found : started;
+}
+
+char current_drive() {
+    const std::string here = path_map::current_directory();
+    return here.empty() ? 'C' : here[0];
+}
+
+int flush_standard_streams() {
+    std::fflush(nullptr);
+    return 3;  // stdin, stdout and stderr are always open
+}
+
+}  // namespace zorb::platform

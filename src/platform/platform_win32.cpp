@@ -1,0 +1,40 @@
+// The Win32 calls the plug-in needs.
+#include <windows.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include "platform/platform.hpp"
+
+namespace zorb::platform {
+
+bool current_directory(char* buffer, std::size_t size) {
+    const DWORD n = ::GetCurrentDirectoryA(static_cast<DWORD>(size), buffer);
+    // Too small a buffer: the result is the size needed and nothing is written.
+    if (n == 0 || n >= size) {
+        if (size > 0) buffer[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool change_directory(const char* path) {
+    return ::SetCurrentDirectoryA(path) != 0;
+}
+
+unsigned start_program(const char* command_line, int show_mode) {
+    return ::WinExec(command_line, static_cast<UINT>(show_mode));
+}
+
+char current_drive() {
+    char here[MAX_PATH];
+    const DWORD n = ::GetCurrentDirectoryA(MAX_PATH, here);
+    if (n == 0 || n >= MAX_PATH || here[1] != ':') return 'C';
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(here[0])));
+}
+
+int flush_standard_streams() {
+    return _flushall();
+}
+
+}  // namespace zorb::platform

@@ -1,0 +1,150 @@
+// The POSIX stand-in for Windows paths and the platform calls built on it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/platform.hpp"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include "path_map.hpp"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Restores the current directory when a test ends.
+struct directory_guard {
+    fs::path saved = fs::current_path();
+    ~directory_guard() { fs::current_path(saved); }
+};
+
+TEST(Platform, DirectoryThatDoesNotFitTheBufferFails) {
+    char small[4] = "xyz";
+    EXPECT_FALSE(zorb::platform::current_directory(small, sizeof small));
+    EXPECT_EQ(small[0], '\0');
+    char big[1024];
+    ASSERT_TRUE(zorb::platform::current_directory(big, sizeof big));
+    EXPECT_EQ(big[1], ':');
+    EXPECT_EQ(zorb::platform::current_drive(), big[0]);
+}
+
+TEST(Platform, ChangeDirectoryTakesRelativePathsWithEitherSeparator) {
+    directory_guard guard;
+    const fs::path base = fs::temp_directory_path() / "zorb_platform_cd";
+    fs::create_directories(base / "A" / "B");
+    fs::current_path(base);
+    EXPECT_TRUE(zorb::platform::change_directory("A\\B"));
+    EXPECT_EQ(fs::current_path().filename(), "B");
+    EXPECT_TRUE(zorb::platform::change_directory(".."));
+    EXPECT_TRUE(zorb::platform::change_directory("../A/B"));
+    EXPECT_EQ(fs::current_path().filename(), "B");
+    EXPECT_FALSE(zorb::platform::change_directory("NOWHERE"));
+    fs::current_path(guard.saved);
+    fs::remove_all(base);
+}
+
+TEST(Platform, FlushReportsTheOpenStandardStreams) {
+    EXPECT_GE(zorb::platform::flush_standard_streams(), 3);
+}
+
+#if !defined(_WIN32)
+
+struct drive_env {
+    explicit drive_env(const std::string& root) { ::setenv("ZORB_DRIVE_D", root.c_str(), 1); }
+    ~drive_env() { ::unsetenv("ZORB_DRIVE_D"); }
+};
+
+TEST(PathMap, WindowsPathsMapToNativeOnes) {
+    drive_env d("/tmp/qiro-drive");
+    struct Case {
+        const char* windows;
+        const char* native;
+    };
+    const Case cases[] = {
+        {"Z:\\tmp\\x", "/tmp/x"},
+        {"z:/tmp/x", "/tmp/x"},
+        {"Z:\\", "/"},
+        {"D:\\QIRO\\WQIRO", "/tmp/qiro-drive/QIRO/WQIRO"},
+        {"d:\\QIRO/WQIRO\\SYSTEM\\", "/tmp/qiro-drive/QIRO/WQIRO/SYSTEM/"},
+        {"TEMP\\PART1.STP", "TEMP/PART1.STP"},
+        {"..\\up", "../up"},
+        {"zorb.prm", "zorb.prm"},
+        {"Q:\\unmapped", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zorb::path_map::to_native(c.windows), c.native) << c.windows;
+}
+
+TEST(PathMap, NativePathsTakeTheLongestMappedDrive) {
+    drive_env d("/tmp/qiro-drive/");
+    struct Case {
+        const char* native;
+        const char* windows;
+    };
+    const Case cases[] = {
+        {"/tmp/x", "Z:\\tmp\\x"},
+        {"/", "Z:\\"},
+        {"/tmp/qiro-drive", "D:\\"},
+        {"/tmp/qiro-drive/QIRO/WQIRO", "D:\\QIRO\\WQIRO"},
+        {"/tmp/qiro-drive2/x", "Z:\\tmp\\qiro-drive2\\x"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zorb::path_map::to_windows(c.native), c.windows) << c.native;
+}
+
+TEST(PathMap, CurrentDirectoryOnAMappedDriveReadsAsThatDrive) {
+    directory_guard guard;
+    const fs::path root = fs::temp_directory_path() / "zorb_drive_d";
+    fs::create_directories(root / "QIRO" / "WQIRO");
+    drive_env d(root.string());
+    fs::current_path(root / "QIRO");
+    char here[80];
+    ASSERT_TRUE(zorb::platform::current_directory(here, sizeof here));
+    EXPECT_STREQ(here, "D:\\QIRO");
+    EXPECT_EQ(zorb::platform::current_drive(), 'D');
+    EXPECT_TRUE(zorb::platform::change_directory("WQIRO"));
+    EXPECT_TRUE(zorb::platform::change_directory("D:\\QIRO"));
+    EXPECT_EQ(fs::current_path(), root / "QIRO");
+    // Rooted without a drive: the current drive's root.
+    EXPECT_EQ(zorb::path_map::to_native("\\QIRO\\x"), (root / "QIRO" / "x").string());
+    fs::current_path(guard.saved);
+    fs::remove_all(root);
+}
+
+TEST(Platform, StartedProgramRunsDetachedFromTheCurrentDirectory) {
+    directory_guard guard;
+    const fs::path dir = fs::temp_directory_path() / "zorb_start";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream script(dir / "WQIRO.EXE");
+        script << "#!/bin/sh\necho started > ran.txt\n";
+    }
+    fs::permissions(dir / "WQIRO.EXE", fs::perms::owner_all);
+    fs::current_path(dir);
+
+    EXPECT_EQ(zorb::platform::start_program("MISSING.EXE", 1), 2u);
+    EXPECT_GT(zorb::platform::start_program("WQIRO.EXE", 1), 31u);
+    for (int i = 0; i < 200 && !fs::exists(dir / "ran.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(fs::exists(dir / "ran.txt"));
+    // Nothing is left for us to reap.
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    fs::current_path(guard.saved);
+    fs::remove_all(dir);
+}
+
+#endif
+
+}  // namespace
