@@ -64,6 +64,24 @@ static_assert(offsetof(job_settings, box_source) == 232);
 // The one record, zero when the library is loaded.
 job_settings& settings();
 
+// Total distance the box-moving loop has moved the box along X, Y and Z since
+// the last reset_job_settings.
+struct move_totals {
+    double x;
+    double y;
+    double z;
+};
+move_totals& box_move_totals();
+
+// Limit of the empty box: one unit in the last place below 1.0e38.
+inline constexpr double empty_box_limit = 9.999999999999998e37;
+
+// The defaults: all zero, the box empty (crossed limits, so that the first
+// position fed in sets both limits of each axis), the move totals 0, and the
+// nudge step set afresh (2.54 mm or 0.1 in, by the host's unit flag) or kept;
+// a kept step of 0.0001 or less is replaced by that default too.
+void reset_job_settings(job_settings& record, bool fresh_step);
+
 // The dialog being run, 0 outside a dialog run. Operations that hide and show
 // the dialog leave it alone while this is 0.
 contract::dialog_handle& current_dialog();
