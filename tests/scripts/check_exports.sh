@@ -16,3 +16,15 @@ if [ "$actual" != "$expected" ]; then
   exit 1
 fi
 echo "exports of $library: $(echo $actual)"
+
+# The DLL must load on a bare Windows: it may import only system DLLs.
+if [ "$kind" = pe ]; then
+  imports=$("$tool" -p "$library" | awk '/DLL Name:/ {print $3}' | sort -u)
+  for dll in $imports; do
+    case ${dll,,} in
+      kernel32.dll|msvcrt.dll|user32.dll|advapi32.dll|api-ms-win-*) ;;
+      *) echo "$library imports $dll, which is no Windows system DLL"; exit 1 ;;
+    esac
+  done
+  echo "imports of $library: $(echo $imports)"
+fi

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds zorb and runs every test: the native build under AddressSanitizer and
+# UBSan, then the 32-bit Windows build under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+echo "== native (debug, ASan + UBSan)"
+cmake --preset debug
+cmake --build --preset debug -j2
+ctest --preset debug
+
+echo "== windows (i686 MinGW, under Wine)"
+export WINEPREFIX="$PWD/build/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cmake --preset windows
+cmake --build --preset windows -j2
+# A persistent server makes each Wine start a fraction of a second; it is
+# ended however the tests end.
+wineboot -i >/dev/null 2>&1 || true
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+ctest --preset windows
