@@ -17,7 +17,8 @@ cmake --preset windows
 cmake --build --preset windows -j2
 # A persistent server makes each Wine start a fraction of a second; it is
 # ended however the tests end.
-wineboot -i >/dev/null 2>&1 || true
-wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+wineserver -k 2>/dev/null || true
+wineserver -p
+wineboot -i >/dev/null 2>&1
 ctest --preset windows
