@@ -18,6 +18,7 @@ cmake --build --preset windows -j2
 # A persistent server makes each Wine start a fraction of a second; it is
 # ended however the tests end.
 trap 'wineserver -k 2>/dev/null || true' EXIT
+mkdir -p "$WINEPREFIX"
 wineserver -k 2>/dev/null || true
 wineserver -p
 wineboot -i >/dev/null 2>&1
