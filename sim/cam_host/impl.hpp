@@ -12,6 +12,10 @@
 #include "cam_host.hpp"
 #include "script.hpp"
 
+// The host formats with the C library's printf, which on MinGW is its own
+// C99 one (size_t as %zu works there too).
+#define ZORB_HOST_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+
 namespace zorb::cam_host {
 
 // Nonzero handles, of the host's choosing.
@@ -65,12 +69,12 @@ struct Host::Impl {
     Impl();
 
     // Printf-style lines for the transcript and the trace.
-    void say(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void say(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
+    void note(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
 
     // Ends the session at once: records the error and jumps back to run().
     // Callers must hold no owning locals (they would not be destroyed).
-    [[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[noreturn]] void fail(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
 
     // The script's next step, which must be of this kind; else fail.
     const Step& expect(Step::Kind kind, const char* request);

@@ -157,7 +157,9 @@ std::FILE* open_for_plugin(Impl& h, const std::string& path, const char* mode) {
 std::string stream_name(Impl& h, std::FILE* stream) {
     const auto found = h.streams.find(stream);
     if (found == h.streams.end()) return "(unknown stream)";
-    return "#" + std::to_string(found->second.id) + " " + found->second.path;
+    char id[16];
+    std::snprintf(id, sizeof id, "#%d ", found->second.id);
+    return id + found->second.path;
 }
 
 void check_handle(Impl& h, contract::dialog_handle handle, const char* service) {
