@@ -160,7 +160,10 @@ public:
     std::string transcript_text() const;
     std::string trace_text() const;
     std::string entities_text() const;
-    std::string svg() const;  // the graphics window in the current view
+    // The graphics window in the current view, as the user last saw it with
+    // the dialog open (when the last run closed a dialog; the session then
+    // erases its stock box), else as it is now.
+    std::string svg() const;
 
     struct Impl;
 

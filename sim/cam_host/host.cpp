@@ -222,6 +222,7 @@ RunResult Host::run(const Plugin& plugin) {
     // The session.
     h.plugin = plugin;
     h.next_step = 0;
+    h.drawing_at_close.reset();
     h.streams.clear();
     h.menu_on_show = false;
     h.dialog_running = false;
@@ -319,7 +320,8 @@ std::string Host::entities_text() const {
 std::string Host::svg() const {
     const HostVariables& v = impl_->vars;
     const int view = v.view_number >= 0 && static_cast<std::size_t>(v.view_number) < view_count ? v.view_number : 0;
-    return render_svg(entities(), impl_->toolpath, &v.view_table[view * 9], view);
+    return render_svg(impl_->drawing_at_close ? *impl_->drawing_at_close : entities(), impl_->toolpath,
+                      &v.view_table[view * 9], view);
 }
 
 }  // namespace zorb::cam_host

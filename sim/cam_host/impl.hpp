@@ -48,6 +48,7 @@ struct Host::Impl {
     std::map<int, int> item_states;
     std::map<int, ItemDisplay> shown;  // what each item shows now
     std::vector<Move> toolpath;
+    std::optional<std::vector<Entity>> drawing_at_close;  // as the last dialog closed
     std::vector<std::string> transcript;
     std::vector<std::string> trace;
 

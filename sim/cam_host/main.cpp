@@ -17,7 +17,8 @@ constexpr const char* usage =
     "  --transcript FILE  what the user saw (default: standard output)\n"
     "  --trace FILE       every service call with its arguments\n"
     "  --entities FILE    the drawing's entities at the end\n"
-    "  --svg FILE         the graphics window at the end, in the current view\n"
+    "  --svg FILE         the graphics window in the current view, as it was when\n"
+    "                     the dialog closed (else at the end)\n"
     "exit status: 0 every session ran as its script says; 1 a session stopped\n"
     "or failed a host check; 2 bad usage, script or plug-in.\n";
 

@@ -627,6 +627,9 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
     const Step& close = h.run.steps[h.next_step - 1];
     const auto result = static_cast<std::int16_t>(close.number);
     h.dialog_running = false;
+    h.drawing_at_close.emplace();
+    for (std::size_t i = 0; i < h.drawing.size(); ++i)
+        if (h.alive[i]) h.drawing_at_close->push_back(h.drawing[i]);
     h.note("host_run_dialog -> %d", result);
     h.say("dialog zorb closes: %s (result %d)", result == 0 ? "confirmed" : "cancelled", result);
     return result;

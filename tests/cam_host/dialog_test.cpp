@@ -141,3 +141,23 @@ TEST_F(Dialog, WhatARealDialogRefusesStopsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Dialog, ThePictureShowsTheDrawingAsTheDialogClosed) {
+    static zorb::contract::entity_position position;
+    fake::session = [] {
+        std::int32_t result = 0;
+        zorb::contract::line_entity e{};
+        e.type = zorb::contract::entity_type_line;
+        e.end[0] = 10;
+        fake::store_entity(&e, &position, 1, 10, 1, 0, 0, 1 | (999 << 16), 0, &result);
+        run_zorb_dialog();
+        fake::delete_entity(position, 1, 0);  // the session erases its box
+    };
+    ASSERT_TRUE(run("dialog zorb\nclose confirm\n").ok);
+    EXPECT_TRUE(host_.entities().empty());
+    EXPECT_NE(host_.svg().find("stroke=\"#55ff55\""), std::string::npos);
+}
+
+}  // namespace
