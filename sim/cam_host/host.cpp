@@ -266,7 +266,6 @@ RunResult Host::run(const Plugin& plugin) {
     for (const auto& [stream, s] : h.streams) std::fclose(stream);
     h.streams.clear();
     h.dialog_running = false;
-    h.vars.nci_stream = nullptr;  // a closed stream must not outlive its session
     std::filesystem::current_path(previous, failed);
     result.ok = result.error.empty();
     return result;
