@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,6 +127,8 @@ public:
     void set_work_directory(const std::string& native_directory);
     // Record every service call with its arguments (see trace()).
     void enable_trace(bool on);
+    // Also write each transcript line to this stream as it happens (null: off).
+    void echo_transcript(std::FILE* stream);
 
     // Parse a session script. {script} expands to the directory of the file
     // (for text: `directory`, default the work directory). False, with

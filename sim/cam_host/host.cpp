@@ -96,10 +96,18 @@ void Host::Impl::say(const char* format, ...) {
     va_start(args, format);
     transcript.push_back(formatted(format, args));
     va_end(args);
+    if (echo) {
+        std::fprintf(echo, "%s\n", transcript.back().c_str());
+        std::fflush(echo);
+    }
 }
 
 void Host::Impl::note(const char* format, ...) {
-    if (!tracing) return;
+    if (!tracing || trace.size() > trace_limit) return;
+    if (trace.size() == trace_limit) {
+        trace.push_back("(the trace is cut here)");
+        return;
+    }
     std::va_list args;
     va_start(args, format);
     trace.push_back(formatted(format, args));
@@ -111,7 +119,7 @@ void Host::Impl::fail(const char* format, ...) {
     va_start(args, format);
     error = formatted(format, args);
     va_end(args);
-    transcript.push_back("host stops: " + error);
+    say("host stops: %s", error.c_str());
     if (tracing) trace.push_back("host stops: " + error);
     std::longjmp(stop_point, 1);
 }
@@ -134,6 +142,7 @@ Host::~Host() = default;
 
 void Host::set_work_directory(const std::string& native_directory) { impl_->work_directory = native_directory; }
 void Host::enable_trace(bool on) { impl_->tracing = on; }
+void Host::echo_transcript(std::FILE* stream) { impl_->echo = stream; }
 
 bool Host::load_script_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

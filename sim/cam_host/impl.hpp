@@ -22,8 +22,10 @@ namespace zorb::cam_host {
 inline constexpr contract::dialog_handle main_window_handle = 0x0100;
 inline constexpr contract::dialog_handle zorb_dialog_handle = 0x2A31;
 
-// A runaway plug-in is stopped after this many service calls.
-inline constexpr long call_limit = 20'000'000;
+// A runaway plug-in is stopped after this many service calls, and the
+// trace keeps at most this many lines.
+inline constexpr long call_limit = 5'000'000;
+inline constexpr std::size_t trace_limit = 1'000'000;
 
 struct OpenStream {
     int id = 0;
@@ -37,6 +39,7 @@ struct Host::Impl {
     // Set up by the API.
     std::string work_directory;  // native; empty: the current directory
     bool tracing = false;
+    std::FILE* echo = nullptr;  // transcript lines also go here as they happen
     std::optional<Script> script;
     std::string script_error;
 
