@@ -209,6 +209,7 @@ char* host_fgets(char* buffer, int size, std::FILE* stream) {
 
 std::FILE* host_fopen(const char* path, const char* mode) {
     Impl& h = host_for("fopen");
+    if (!path || !mode) h.fail("fopen with a null %s", path ? "mode" : "path");
     std::FILE* stream = open_for_plugin(h, path, mode);
     if (h.tracing) h.note("fopen(%s, \"%s\") -> %s", quoted(path).c_str(), mode, stream_name(h, stream).c_str());
     return stream;
@@ -436,6 +437,7 @@ void host_pick_point(double* point, std::uint8_t* ok) {
 
 std::uint8_t host_file_exists(const char* path) {
     Impl& h = host_for("host_file_exists");
+    if (!path) h.fail("host_file_exists with a null path");
     const std::uint8_t result = file_exists(path) ? 1 : 0;
     h.note("host_file_exists(%s) -> %d", quoted(path).c_str(), result);
     return result;
@@ -443,6 +445,7 @@ std::uint8_t host_file_exists(const char* path) {
 
 std::FILE* host_open_file(const char* directory, const char* name, const char* mode, std::uint8_t* ok) {
     Impl& h = host_for("host_open_file");
+    if (!directory || !name || !mode || !ok) h.fail("host_open_file with a null argument");
     std::FILE* stream = open_for_plugin(h, std::string(directory) + name, mode);
     *ok = stream ? 1 : 0;
     if (h.tracing)
