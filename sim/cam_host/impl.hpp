@@ -29,7 +29,8 @@ inline constexpr std::size_t trace_limit = 1'000'000;
 
 struct OpenStream {
     int id = 0;
-    std::string path;  // as the plug-in named it
+    std::string path;       // as the plug-in named it
+    std::string full_path;  // with the current directory before a relative path
     std::string mode;
     bool fail_write = false;
     bool fail_close = false;

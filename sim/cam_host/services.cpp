@@ -145,6 +145,8 @@ std::FILE* open_for_plugin(Impl& h, const std::string& path, const char* mode) {
     OpenStream s;
     s.id = ++h.stream_count;
     s.path = path;
+    s.full_path = path;
+    if (is_relative(path)) s.full_path = windows_directory(".") + path;
     s.mode = mode;
     for (const Fault& f : h.run.faults) {
         if (f.kind == Fault::write && fault_names(f, path)) s.fail_write = true;
@@ -188,6 +190,7 @@ int host_fclose(std::FILE* stream) {
         result = EOF;
     }
     h.note("fclose(#%d %s) -> %d", s.id, s.path.c_str(), result);
+    if (writes(s.mode.c_str()) && !s.fail_write) h.say("file written: %s", s.full_path.c_str());
     return result;
 }
 
@@ -490,8 +493,7 @@ std::FILE* host_pick_file(contract::dialog_handle parent, const char* directory,
         h.say("file chooser cancelled");
         return nullptr;
     }
-    const bool relative = !(step.text.size() > 1 && step.text[1] == ':') && step.text[0] != '\\' &&
-                          step.text[0] != '/';
+    const bool relative = is_relative(step.text);
     const std::size_t length = (relative ? std::strlen(directory) : 0) + step.text.size();
     if (length >= contract::path_size)
         h.fail("%s:%d: the chosen path has %zu characters; the chooser's buffer holds %zu", h.run.name.c_str(),
