@@ -124,9 +124,14 @@ void Host::Impl::fail(const char* format, ...) {
     std::longjmp(stop_point, 1);
 }
 
+int Host::Impl::last_line() const { return run.steps.empty() ? 0 : run.steps.back().line; }
+
 const Step& Host::Impl::expect(Step::Kind kind, const char* request) {
     if (next_step >= run.steps.size())
-        fail("%s: the plug-in asks for %s, but the script holds no answer for it", run.name.c_str(), request);
+    {
+        if (run.steps.empty()) fail("%s: the script has no answers, but the plug-in asks for %s", run.name.c_str(), request);
+        fail("%s:%d: the script ends here, but the plug-in asks for %s", run.name.c_str(), last_line(), request);
+    }
     const Step& step = run.steps[next_step];
     if (step.kind != kind)
         fail("%s:%d: the plug-in asks for %s, but the script's next line is '%s'", run.name.c_str(), step.line,

@@ -81,6 +81,9 @@ struct Host::Impl {
     // Callers must hold no owning locals (they would not be destroyed).
     [[noreturn]] void fail(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
 
+    // Line of the script's last step (0 when it has none).
+    int last_line() const;
+
     // The script's next step, which must be of this kind; else fail.
     const Step& expect(Step::Kind kind, const char* request);
 };

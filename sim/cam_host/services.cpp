@@ -605,8 +605,9 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
 
     for (;;) {
         if (h.next_step >= h.run.steps.size())
-            h.fail("%s: dialog zorb is open but the script ends: close it with 'close confirm' or 'close cancel'",
-                   h.run.name.c_str());
+            h.fail("%s:%d: the script ends here, but dialog zorb is open: close it with 'close confirm' or "
+                   "'close cancel'",
+                   h.run.name.c_str(), h.last_line());
         const Step& step = h.run.steps[h.next_step];
         if (step.kind != Step::event && step.kind != Step::close)
             h.fail("%s:%d: '%s' answers nothing: dialog zorb waits for an event or a close", h.run.name.c_str(),

@@ -107,7 +107,7 @@ TEST_F(Dialog, WhatARealDialogRefusesStopsTheRun) {
     };
     const Case cases[] = {
         {"the script ends while the dialog is open", run_zorb_dialog, nullptr, "dialog zorb\nevent 3 16\n",
-         "test.session: dialog zorb is open but the script ends"},
+         "test.session:2: the script ends here, but dialog zorb is open"},
         {"an answer while the dialog waits for events", run_zorb_dialog, nullptr, "dialog zorb\nmenu 1\n",
          "test.session:2: 'menu' answers nothing: dialog zorb waits for an event or a close"},
         {"an event on a dialog left hidden", run_zorb_dialog,
