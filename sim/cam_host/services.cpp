@@ -591,6 +591,7 @@ void call_item(Impl& h, int item, std::int32_t event) {
 std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a, std::int32_t b,
                              contract::dialog_handle parent, std::int32_t c, std::int32_t d) {
     Impl& h = host_for("host_run_dialog");
+    if (!name) h.fail("host_run_dialog with a null name");
     if (h.dialog_running) h.fail("host_run_dialog(\"%s\") while dialog zorb is already running", name);
     if (std::strcmp(name, "zorb") != 0) h.fail("host_run_dialog(%s): the host has only the dialog \"zorb\"", name);
     const Step& open = h.expect(Step::dialog, "dialog \"zorb\" to run (host_run_dialog)");
@@ -637,7 +638,8 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
     for (std::size_t i = 0; i < h.drawing.size(); ++i)
         if (h.alive[i]) h.drawing_at_close->push_back(h.drawing[i]);
     h.note("host_run_dialog -> %d", result);
-    h.say("dialog zorb closes: %s (result %d)", result == 0 ? "confirmed" : "cancelled", result);
+    const bool confirmed = result >= 0 && (result & 0xFF) == 0;
+    h.say("dialog zorb closes: %s (result %d)", confirmed ? "confirmed" : "cancelled", result);
     return result;
 }
 
