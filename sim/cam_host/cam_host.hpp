@@ -10,7 +10,8 @@
 //       event 5 16 real 40
 //       close confirm
 //   )");
-//   auto result = host.run(zorb::cam_host::linked_plugin(...));  // or Library
+//   auto result = host.run({&m_main, &fncb_zorb, dlg_string, &dlg_real});
+//   // or: auto lib = Library::load("libzorb.so", error); host.run(lib->plugin());
 //   EXPECT_TRUE(result.ok) << result.error;
 //   host.displays_of(5), host.entities(), host.variables().nci_name ...
 //
