@@ -1,0 +1,106 @@
+// The host's state behind the Host API, shared by the services (services.cpp)
+// and the session runner (host.cpp).
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cam_host.hpp"
+#include "script.hpp"
+
+// The host formats with the C library's printf, which on MinGW is its own
+// C99 one (size_t as %zu works there too).
+#define ZORB_HOST_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+
+namespace zorb::cam_host {
+
+// Nonzero handles, of the host's choosing.
+inline constexpr contract::dialog_handle main_window_handle = 0x0100;
+inline constexpr contract::dialog_handle zorb_dialog_handle = 0x2A31;
+
+// A runaway plug-in is stopped after this many service calls, and the
+// trace keeps at most this many lines.
+inline constexpr long call_limit = 5'000'000;
+inline constexpr std::size_t trace_limit = 1'000'000;
+
+struct OpenStream {
+    int id = 0;
+    std::string path;       // as the plug-in named it
+    std::string full_path;  // with the current directory before a relative path
+    std::string mode;
+    bool fail_write = false;
+    bool fail_close = false;
+};
+
+struct Host::Impl {
+    // Set up by the API.
+    std::string work_directory;  // native; empty: the current directory
+    bool tracing = false;
+    std::FILE* echo = nullptr;  // transcript lines also go here as they happen
+    std::optional<Script> script;
+    std::string script_error;
+
+    // Kept from session to session, as the real host keeps them.
+    HostVariables vars;
+    std::vector<Entity> drawing;
+    std::vector<bool> alive;  // per drawing entry: not deleted
+    std::vector<ItemDisplay> displays;
+    std::map<int, int> item_states;
+    std::map<int, ItemDisplay> shown;  // what each item shows now
+    std::vector<Move> toolpath;
+    std::optional<std::vector<Entity>> drawing_at_close;  // as the last dialog closed
+    std::vector<std::string> transcript;
+    std::vector<std::string> trace;
+
+    // One session.
+    Script run;  // the script with its placeholders expanded
+    std::size_t next_step = 0;
+    Plugin plugin;
+    std::vector<contract::word_t> table;
+    std::map<std::FILE*, OpenStream> streams;
+    int stream_count = 0;
+    bool menu_on_show = false;
+    bool dialog_running = false;
+    bool dialog_hidden = false;
+    bool ended = false;  // host_end_plugin was called
+    long calls = 0;
+    std::string error;
+    std::jmp_buf stop_point;
+
+    Impl();
+
+    // Printf-style lines for the transcript and the trace.
+    void say(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
+    void note(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
+
+    // Ends the session at once: records the error and jumps back to run().
+    // Callers must hold no owning locals (they would not be destroyed).
+    [[noreturn]] void fail(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
+
+    // Line of the script's last step (0 when it has none).
+    int last_line() const;
+
+    // The script's next step, which must be of this kind; else fail.
+    const Step& expect(Step::Kind kind, const char* request);
+};
+
+// The running session's host: the services reach their state through it.
+extern Host::Impl* active_host;
+
+// Fills the interface table: version, the served routines and variables,
+// and a trap in every other word from 10 on.
+void build_table(Host::Impl& host);
+
+// Puts the pattern into the guard bytes behind the host's text buffers, and
+// names the first buffer whose guard was overwritten (null when none).
+void set_guards(HostVariables& vars);
+const char* broken_guard(const HostVariables& vars);
+
+// Text with its control characters written as \n, \r, \xNN; quoted.
+std::string quoted(const char* text);
+
+}  // namespace zorb::cam_host
