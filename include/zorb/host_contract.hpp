@@ -240,7 +240,7 @@ inline constexpr std::size_t dialog_string_size = 1024;
     X(609, nci_stream, std::FILE*)                                             \
     /* 1 while nci_stream is open */                                           \
     X(610, nci_open, std::uint8_t)                                             \
-    /* current NCI file name (80 chars); the plug-in stores the full path */                               \
+    /* current NCI file name (80 chars); the plug-in stores a full path */ \
     X(616, nci_name, char)                                                     \
     /* directory of NCI files, with its trailing separator (80 chars) */       \
     X(617, nci_directory, char)                                                \
