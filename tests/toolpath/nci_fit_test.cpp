@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -219,16 +220,19 @@ TEST(NciFit, LongTokensAndLinesStayInsideTheBuffers) {
     EXPECT_EQ(toolpath_test::host().open_streams, 0);
 }
 
-TEST(NciFit, ACrLfSplitAtTheBufferEndIsStillOneLineEnd) {
-    // 1022 characters and the line end: LF fills the 1024-byte buffer exactly,
-    // CR LF leaves the LF for the next read.
+TEST(NciFit, ACrAtTheBufferEndIsJudgedByTheCharacterAfterIt) {
+    // 1022 characters and the line end: LF fills the 1024-byte buffer
+    // exactly, CR LF leaves the LF for the next read. A lone CR there stays
+    // in the line and the character after it starts the next line.
     std::string padded = "0 1 2 3 0";
     padded.resize(1022, ' ');
-    const std::string nci = FLAT_05 "1\n" + padded + "\n11\n-1 2 3\n";
-    for (bool crlf : {false, true}) {
-        SCOPED_TRACE(crlf ? "CR LF" : "LF");
+    const std::string split_line_end = FLAT_05 "1\n" + padded + "\n11\n-1 2 3\n";
+    const std::string lone_cr = FLAT_05 "1\n" + padded + "\r11\n-1 2 3\n";
+    const std::string cases[] = {split_line_end, with_crlf(split_line_end), lone_cr};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
         bind_fake_host();
-        const job_settings r = fit(crlf ? with_crlf(nci) : nci);
+        const job_settings r = fit(cases[i]);
         expect_box(r, {-1, 2, 3, 1, 2, 3, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25});
     }
 }
