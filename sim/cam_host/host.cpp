@@ -1,0 +1,325 @@
+// The session runner: one interface table per run, m_main behind a stop
+// point, and the checks a session must pass when m_main returns.
+#include <cstdarg>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "drawing.hpp"
+#include "files.hpp"
+#include "impl.hpp"
+
+namespace zorb::cam_host {
+
+namespace {
+
+constexpr unsigned char guard_byte = 0xA5;
+
+std::string formatted(const char* format, std::va_list args) {
+    std::va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    return text;
+}
+
+constexpr double standard_views[4][9] = {
+    {1, 0, 0, 0, 1, 0, 0, 0, 1},   // top
+    {1, 0, 0, 0, 0, 1, 0, -1, 0},  // front: from -y
+    {0, 1, 0, 0, 0, 1, 1, 0, 0},   // right side: from +x
+    // isometric, seen from (1, -1, 1)
+    {0.70710678118654752, 0.70710678118654752, 0, -0.40824829046386302, 0.40824829046386302,
+     0.81649658092772603, 0.57735026918962576, -0.57735026918962576, 0.57735026918962576},
+};
+
+// Stops at the first failure of the session; false when the host stopped it.
+bool call_guarded(Host::Impl& h, contract::m_main_fn* m_main, std::int32_t& result) {
+    if (setjmp(h.stop_point) != 0) return false;
+    result = m_main(h.table.data());
+    return true;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    return text;
+}
+
+}  // namespace
+
+std::string quoted(const char* text) {
+    std::string q = "\"";
+    for (const char* p = text; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '\n') q += "\\n";
+        else if (c == '\r') q += "\\r";
+        else if (c == '"') q += "\\\"";
+        else if (c < 32 || c == 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            q += hex;
+        } else q += static_cast<char>(c);
+    }
+    return q + "\"";
+}
+
+void set_guards(HostVariables& v) {
+    for (char* g : {v.nci_name_guard, v.nci_directory_guard, v.nci_extension_guard, v.plot_text_guard,
+                    v.extra_text_guard})
+        std::memset(g, guard_byte, 16);
+}
+
+const char* broken_guard(const HostVariables& v) {
+    const std::pair<const char*, const char*> guards[] = {
+        {"host_nci_name", v.nci_name_guard},         {"host_nci_directory", v.nci_directory_guard},
+        {"host_nci_extension", v.nci_extension_guard}, {"host_plot_text", v.plot_text_guard},
+        {"host_extra_text", v.extra_text_guard},
+    };
+    for (const auto& [name, guard] : guards)
+        for (int i = 0; i < 16; ++i)
+            if (static_cast<unsigned char>(guard[i]) != guard_byte) return name;
+    return nullptr;
+}
+
+Host::Impl::Impl() {
+    for (std::size_t v = 0; v < view_count; ++v)
+        std::memcpy(&vars.view_table[v * 9], standard_views[v < 4 ? v : 0], sizeof standard_views[0]);
+    std::snprintf(vars.nci_extension, sizeof vars.nci_extension, ".NCI");
+    set_guards(vars);
+}
+
+void Host::Impl::say(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    transcript.push_back(formatted(format, args));
+    va_end(args);
+}
+
+void Host::Impl::note(const char* format, ...) {
+    if (!tracing) return;
+    std::va_list args;
+    va_start(args, format);
+    trace.push_back(formatted(format, args));
+    va_end(args);
+}
+
+void Host::Impl::fail(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    error = formatted(format, args);
+    va_end(args);
+    transcript.push_back("host stops: " + error);
+    if (tracing) trace.push_back("host stops: " + error);
+    std::longjmp(stop_point, 1);
+}
+
+const Step& Host::Impl::expect(Step::Kind kind, const char* request) {
+    if (next_step >= run.steps.size())
+        fail("%s: the plug-in asks for %s, but the script holds no answer for it", run.name.c_str(), request);
+    const Step& step = run.steps[next_step];
+    if (step.kind != kind)
+        fail("%s:%d: the plug-in asks for %s, but the script's next line is '%s'", run.name.c_str(), step.line,
+             request, step_name(step.kind));
+    ++next_step;
+    return step;
+}
+
+// ---------------------------------------------------------------------------
+
+Host::Host() : impl_(std::make_unique<Impl>()) {}
+Host::~Host() = default;
+
+void Host::set_work_directory(const std::string& native_directory) { impl_->work_directory = native_directory; }
+void Host::enable_trace(bool on) { impl_->tracing = on; }
+
+bool Host::load_script_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        impl_->script.reset();
+        impl_->script_error = "cannot read the script " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::filesystem::path p(path);
+    const std::string directory = std::filesystem::absolute(p).parent_path().string();
+    return load_script_text(text.str(), p.filename().string(), directory);
+}
+
+bool Host::load_script_text(std::string_view text, const std::string& name, const std::string& directory) {
+    impl_->script = parse_script(text, name, impl_->script_error);
+    if (!impl_->script) return false;
+    impl_->script_error.clear();
+    // An empty directory is filled in with the work directory at run time.
+    impl_->script->directory = directory.empty() ? std::string{} : windows_directory(directory);
+    return true;
+}
+
+const std::string& Host::error() const { return impl_->script_error; }
+
+RunResult Host::run(const Plugin& plugin) {
+    Impl& h = *impl_;
+    RunResult result;
+    if (!h.script) {
+        result.error = h.script_error.empty() ? "no script loaded" : h.script_error;
+        return result;
+    }
+    if (!plugin.m_main || !plugin.item_callback || !plugin.dlg_string || !plugin.dlg_real) {
+        result.error = "the plug-in lacks one of m_main, fncb_zorb, dlg_string, dlg_real";
+        return result;
+    }
+    if (active_host) {
+        result.error = "a session is already running";
+        return result;
+    }
+
+    // The session's current directory.
+    std::error_code failed;
+    const std::filesystem::path previous = std::filesystem::current_path(failed);
+    if (!h.work_directory.empty()) {
+        std::filesystem::current_path(h.work_directory, failed);
+        if (failed) {
+            result.error = "cannot enter the work directory " + h.work_directory;
+            return result;
+        }
+    }
+    const std::string work = windows_directory(std::filesystem::current_path().string());
+
+    // The script's state.
+    h.run = *h.script;
+    if (h.run.directory.empty()) h.run.directory = work;
+    expand_placeholders(h.run, work);
+    const std::pair<const std::optional<std::string>*, std::pair<char*, std::size_t>> texts[] = {
+        {&h.run.nci_directory, {h.vars.nci_directory, sizeof h.vars.nci_directory}},
+        {&h.run.nci_name, {h.vars.nci_name, sizeof h.vars.nci_name}},
+        {&h.run.nci_extension, {h.vars.nci_extension, sizeof h.vars.nci_extension}},
+    };
+    for (const auto& [value, buffer] : texts) {
+        if (!*value) continue;
+        if ((*value)->size() >= buffer.second) {
+            result.error = h.run.name + ": " + **value + " does not fit the host's " +
+                           std::to_string(buffer.second) + " characters";
+            std::filesystem::current_path(previous, failed);
+            return result;
+        }
+        std::snprintf(buffer.first, buffer.second, "%s", (*value)->c_str());
+    }
+    if (h.run.metric) h.vars.metric_flag = *h.run.metric;
+    if (h.run.level) h.vars.current_level = *h.run.level;
+    if (h.run.view) h.vars.view_number = *h.run.view;
+    for (const auto& v : h.run.view_matrices) std::memcpy(&h.vars.view_table[v.view * 9], v.m, sizeof v.m);
+    for (const ScriptEntity& e : h.run.entities) {
+        Entity entity;
+        entity.line = e.line;
+        entity.position = static_cast<contract::entity_position>(h.drawing.size() + 1);
+        h.drawing.push_back(entity);
+        h.alive.push_back(true);
+    }
+
+    // The session.
+    h.plugin = plugin;
+    h.next_step = 0;
+    h.streams.clear();
+    h.menu_on_show = false;
+    h.dialog_running = false;
+    h.dialog_hidden = false;
+    h.ended = false;
+    h.calls = 0;
+    h.error.clear();
+    build_table(h);
+    h.say("session: %s, work directory %s", h.run.name.c_str(), work.c_str());
+    active_host = &h;
+    result.returned = call_guarded(h, plugin.m_main, result.m_main_result);
+    active_host = nullptr;
+
+    // The checks of a finished session; the first failure is the error.
+    if (!result.returned) {
+        result.error = h.error;
+    } else {
+        h.say("m_main returned %d", result.m_main_result);
+        std::string problem;
+        if ((result.m_main_result & 0xFF) == 0) {
+            problem = "the plug-in refused the interface table (word 0 now holds " + std::to_string(h.table[0]) + ")";
+        } else if (h.next_step < h.run.steps.size()) {
+            const Step& s = h.run.steps[h.next_step];
+            problem = h.run.name + ":" + std::to_string(s.line) + ": '" + step_name(s.kind) +
+                      "' was never asked for: the session ended before it";
+        } else if (!h.streams.empty()) {
+            problem = "the plug-in left " + std::to_string(h.streams.size()) + " file(s) open:";
+            for (const auto& [stream, s] : h.streams) problem += " " + s.path;
+        } else if (!h.ended) {
+            problem = "m_main returned without handing the screen back (host_end_plugin)";
+        }
+        if (!problem.empty()) h.say("host check fails: %s", problem.c_str());
+        result.error = problem;
+    }
+    if (const char* buffer = broken_guard(h.vars)) {
+        const std::string problem = std::string("the plug-in wrote past the end of ") + buffer;
+        h.say("host check fails: %s", problem.c_str());
+        if (result.error.empty()) result.error = problem;
+        set_guards(h.vars);
+    }
+    for (const auto& [stream, s] : h.streams) std::fclose(stream);
+    h.streams.clear();
+    h.dialog_running = false;
+    h.vars.nci_stream = nullptr;  // a closed stream must not outlive its session
+    std::filesystem::current_path(previous, failed);
+    result.ok = result.error.empty();
+    return result;
+}
+
+const std::vector<std::string>& Host::transcript() const { return impl_->transcript; }
+const std::vector<std::string>& Host::trace() const { return impl_->trace; }
+
+std::vector<Entity> Host::entities() const {
+    std::vector<Entity> living;
+    for (std::size_t i = 0; i < impl_->drawing.size(); ++i)
+        if (impl_->alive[i]) living.push_back(impl_->drawing[i]);
+    return living;
+}
+
+const std::vector<ItemDisplay>& Host::displays() const { return impl_->displays; }
+
+std::vector<ItemDisplay> Host::displays_of(int item) const {
+    std::vector<ItemDisplay> of;
+    for (const ItemDisplay& d : impl_->displays)
+        if (d.item == item) of.push_back(d);
+    return of;
+}
+
+int Host::item_state(int item) const {
+    const auto found = impl_->item_states.find(item);
+    return found == impl_->item_states.end() ? 0 : found->second;
+}
+
+const std::vector<Move>& Host::toolpath() const { return impl_->toolpath; }
+HostVariables& Host::variables() { return impl_->vars; }
+const HostVariables& Host::variables() const { return impl_->vars; }
+
+std::string Host::transcript_text() const { return joined(impl_->transcript); }
+std::string Host::trace_text() const { return joined(impl_->trace); }
+
+std::string Host::entities_text() const {
+    std::string text;
+    char line[400];
+    for (const Entity& e : entities()) {
+        const contract::line_entity& l = e.line;
+        std::snprintf(line, sizeof line,
+                      "%d: type %d colour %d style %d tag %d level %d from (%.6g, %.6g, %.6g) to (%.6g, %.6g, %.6g)\n",
+                      e.position, l.type, l.colour, l.line_style, l.tag, l.level, l.start[0], l.start[1], l.start[2],
+                      l.end[0], l.end[1], l.end[2]);
+        text += line;
+    }
+    return text;
+}
+
+std::string Host::svg() const {
+    const HostVariables& v = impl_->vars;
+    const int view = v.view_number >= 0 && static_cast<std::size_t>(v.view_number) < view_count ? v.view_number : 0;
+    return render_svg(entities(), impl_->toolpath, &v.view_table[view * 9], view);
+}
+
+}  // namespace zorb::cam_host

@@ -1,0 +1,94 @@
+// The host's state behind the Host API, shared by the services (services.cpp)
+// and the session runner (host.cpp).
+#pragma once
+
+#include <csetjmp>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cam_host.hpp"
+#include "script.hpp"
+
+namespace zorb::cam_host {
+
+// Nonzero handles, of the host's choosing.
+inline constexpr contract::dialog_handle main_window_handle = 0x0100;
+inline constexpr contract::dialog_handle zorb_dialog_handle = 0x2A31;
+
+// A runaway plug-in is stopped after this many service calls.
+inline constexpr long call_limit = 20'000'000;
+
+struct OpenStream {
+    int id = 0;
+    std::string path;  // as the plug-in named it
+    std::string mode;
+    bool fail_write = false;
+    bool fail_close = false;
+};
+
+struct Host::Impl {
+    // Set up by the API.
+    std::string work_directory;  // native; empty: the current directory
+    bool tracing = false;
+    std::optional<Script> script;
+    std::string script_error;
+
+    // Kept from session to session, as the real host keeps them.
+    HostVariables vars;
+    std::vector<Entity> drawing;
+    std::vector<bool> alive;  // per drawing entry: not deleted
+    std::vector<ItemDisplay> displays;
+    std::map<int, int> item_states;
+    std::map<int, ItemDisplay> shown;  // what each item shows now
+    std::vector<Move> toolpath;
+    std::vector<std::string> transcript;
+    std::vector<std::string> trace;
+
+    // One session.
+    Script run;  // the script with its placeholders expanded
+    std::size_t next_step = 0;
+    Plugin plugin;
+    std::vector<contract::word_t> table;
+    std::map<std::FILE*, OpenStream> streams;
+    int stream_count = 0;
+    bool menu_on_show = false;
+    bool dialog_running = false;
+    bool dialog_hidden = false;
+    bool ended = false;  // host_end_plugin was called
+    long calls = 0;
+    std::string error;
+    std::jmp_buf stop_point;
+
+    Impl();
+
+    // Printf-style lines for the transcript and the trace.
+    void say(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Ends the session at once: records the error and jumps back to run().
+    // Callers must hold no owning locals (they would not be destroyed).
+    [[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // The script's next step, which must be of this kind; else fail.
+    const Step& expect(Step::Kind kind, const char* request);
+};
+
+// The running session's host: the services reach their state through it.
+extern Host::Impl* active_host;
+
+// Fills the interface table: version, the served routines and variables,
+// and a trap in every other word from 10 on.
+void build_table(Host::Impl& host);
+
+// Puts the pattern into the guard bytes behind the host's text buffers, and
+// names the first buffer whose guard was overwritten (null when none).
+void set_guards(HostVariables& vars);
+const char* broken_guard(const HostVariables& vars);
+
+// Text with its control characters written as \n, \r, \xNN; quoted.
+std::string quoted(const char* text);
+
+}  // namespace zorb::cam_host

@@ -1,0 +1,67 @@
+// Session scripts: the host's starting state and the user's side of one
+// session, line by line. The syntax is described in README.md.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zorb/host_contract.hpp"
+
+namespace zorb::cam_host {
+
+// One thing the user does, in the order the session asks for it.
+struct Step {
+    enum Kind { choose_file, pick, menu, input, key, dialog, event, close } kind = key;
+    int line = 0;
+    bool cancel = false;       // choose-file, pick, input: the user cancels
+    std::string text;          // choose-file: path; dialog: name; event: typed text
+    bool has_text = false;     // event ... text
+    bool has_real = false;     // event ... real
+    double values[3] = {};     // pick: the point; input, event real: values[0]
+    std::int32_t number = 0;   // menu: choice; event: item; close: dialog result
+    std::int32_t code = 0;     // event: event code
+};
+
+const char* step_name(Step::Kind kind);
+
+// A file operation made to fail for the files it names.
+struct Fault {
+    enum Kind { open, open_read, open_write, write, close } kind = open;
+    std::string file;  // "*": every file; a bare name: that name in any directory
+    int line = 0;
+};
+
+struct ScriptEntity {
+    contract::line_entity line{};
+    int source_line = 0;
+};
+
+struct Script {
+    std::string name;       // for messages: "demo.session"
+    std::string directory;  // {script}: Windows-style, with its trailing separator
+    std::optional<std::uint8_t> metric;
+    std::optional<std::string> nci_directory, nci_name, nci_extension;
+    std::optional<std::uint8_t> level;
+    std::optional<std::int16_t> view;
+    struct ViewMatrix {
+        int view;
+        double m[9];
+    };
+    std::vector<ViewMatrix> view_matrices;
+    std::vector<ScriptEntity> entities;
+    std::vector<Fault> faults;
+    std::vector<Step> steps;
+};
+
+// Parses a script; on a bad line returns nothing and sets error to
+// "name:line: what is wrong".
+std::optional<Script> parse_script(std::string_view text, const std::string& name,
+                                   std::string& error);
+
+// Replaces {script} and {work} in every text of the script.
+void expand_placeholders(Script& script, const std::string& work_directory);
+
+}  // namespace zorb::cam_host

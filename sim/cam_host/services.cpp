@@ -1,0 +1,771 @@
+// The host services, with exactly the contract's types. Each one records its
+// call, checks what a real host would refuse and acts on the host's state.
+// A service that fails the session calls Impl::fail with no owning local
+// alive, since fail leaves through longjmp.
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <utility>
+
+#include "drawing.hpp"
+#include "files.hpp"
+#include "impl.hpp"
+
+namespace zorb::cam_host {
+
+Host::Impl* active_host = nullptr;
+
+namespace {
+
+using Impl = Host::Impl;
+
+// ---------------------------------------------------------------------------
+// The host's texts, menus and dialog layout (our own wording).
+
+struct Text {
+    std::int32_t number;
+    const char* text;
+};
+
+constexpr Text texts[] = {
+    {10002, "Pick the first corner of the stock box"},
+    {10003, "Pick the opposite corner of the stock box"},
+    {10005, "Move step"},
+    {10006, "Reading the toolpath..."},
+    {920, "X+"}, {921, "X-"}, {922, "Y+"}, {923, "Y-"}, {924, "Z+"},
+    {925, "Z-"}, {926, ""}, {927, "Show toolpath"}, {928, ""}, {929, "New step"},
+};
+
+// %s stands for the message's argument.
+constexpr Text messages[] = {
+    {10000, "File not found: %s"},
+    {10004, "Cannot write the file %s"},
+};
+
+constexpr std::int32_t zorb_menu = 920;
+constexpr std::int32_t zorb_menu_entries = 10;
+constexpr std::int16_t menu_done = 11;
+
+const char* text_of(std::int32_t number) {
+    for (const Text& t : texts)
+        if (t.number == number) return t.text;
+    return nullptr;
+}
+
+const char* message_of(std::int32_t number) {
+    for (const Text& t : messages)
+        if (t.number == number) return t.text;
+    return nullptr;
+}
+
+enum class ItemKind { text, button, number, choice };
+
+struct DialogItem {
+    const char* label;
+    ItemKind kind;
+};
+
+// Items 1..16 of the dialog "zorb".
+constexpr DialogItem zorb_items[17] = {
+    {"", ItemKind::button},
+    {"NCI file", ItemKind::text},
+    {"Choose file", ItemKind::button},
+    {"Show toolpath", ItemKind::button},
+    {"Stock size X", ItemKind::number},
+    {"Stock size Y", ItemKind::number},
+    {"Stock size Z", ItemKind::number},
+    {"Allowance X", ItemKind::number},
+    {"Allowance Y", ItemKind::number},
+    {"Allowance Z", ItemKind::number},
+    {"Box from toolpath", ItemKind::choice},
+    {"Box picked", ItemKind::choice},
+    {"Show stock box", ItemKind::button},
+    {"Item 13", ItemKind::button},
+    {"Item 14", ItemKind::button},
+    {"Run Qiro", ItemKind::button},
+    {"Move stock box", ItemKind::button},
+};
+
+constexpr int item_chosen = 0x20;
+constexpr int item_not_chosen = 0x40;
+constexpr int item_redisplay = 8;
+
+const char* label_of(int item) { return item >= 1 && item <= 16 ? zorb_items[item].label : "?"; }
+
+// ---------------------------------------------------------------------------
+// Helpers every service uses.
+
+// The running host, with this call counted; a call outside a session or
+// after the plug-in handed the screen back stops the run.
+Impl& host_for(const char* service) {
+    Impl* h = active_host;
+    if (!h) {
+        std::fprintf(stderr, "zorb-host: %s called outside a session\n", service);
+        std::abort();
+    }
+    if (++h->calls > call_limit)
+        h->fail("more than %ld service calls: the plug-in seems to be stuck in a loop (last: %s)", call_limit,
+                service);
+    if (h->ended) h->fail("%s called after host_end_plugin: the screen belongs to the host again", service);
+    return *h;
+}
+
+OpenStream& stream_of(Impl& h, std::FILE* stream, const char* service) {
+    const auto found = h.streams.find(stream);
+    if (found == h.streams.end())
+        h.fail("%s on a stream the host did not open or that is already closed (%p)", service,
+               static_cast<void*>(stream));
+    return found->second;
+}
+
+bool writes(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
+
+// Opens a file for the plug-in the way the host's file services do: the
+// script's faults first, then the disk. The stream is registered.
+std::FILE* open_for_plugin(Impl& h, const std::string& path, const char* mode) {
+    for (const Fault& f : h.run.faults) {
+        const bool kind = f.kind == Fault::open || (f.kind == Fault::open_read && !writes(mode)) ||
+                          (f.kind == Fault::open_write && writes(mode));
+        if (kind && fault_names(f, path)) {
+            h.say("(fault, line %d) opening %s with \"%s\" fails", f.line, path.c_str(), mode);
+            return nullptr;
+        }
+    }
+    std::string native_mode;
+    for (const char* m = mode; *m; ++m) {
+#if defined(_WIN32)
+        native_mode += *m;
+#else
+        if (*m != 't') native_mode += *m;  // text mode is the only mode here
+#endif
+    }
+    const std::string native = native_path(path);
+    std::FILE* stream = native.empty() ? nullptr : std::fopen(native.c_str(), native_mode.c_str());
+    if (!stream) return nullptr;
+    OpenStream s;
+    s.id = ++h.stream_count;
+    s.path = path;
+    s.mode = mode;
+    for (const Fault& f : h.run.faults) {
+        if (f.kind == Fault::write && fault_names(f, path)) s.fail_write = true;
+        if (f.kind == Fault::close && fault_names(f, path)) s.fail_close = true;
+    }
+    h.streams[stream] = s;
+    return stream;
+}
+
+std::string stream_name(Impl& h, std::FILE* stream) {
+    const auto found = h.streams.find(stream);
+    if (found == h.streams.end()) return "(unknown stream)";
+    return "#" + std::to_string(found->second.id) + " " + found->second.path;
+}
+
+void check_handle(Impl& h, contract::dialog_handle handle, const char* service) {
+    if (!h.dialog_running) h.fail("%s(%d) while no dialog is running", service, handle);
+    if (handle != zorb_dialog_handle)
+        h.fail("%s with handle %d, but dialog zorb runs with handle %d", service, handle, zorb_dialog_handle);
+}
+
+std::string real_text(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Standard routines. On POSIX fopen takes Windows-style paths through the
+// drive mapping; every stream must be one the host opened.
+
+int host_fclose(std::FILE* stream) {
+    Impl& h = host_for("fclose");
+    const OpenStream s = stream_of(h, stream, "fclose");
+    h.streams.erase(stream);
+    int result = std::fclose(stream);
+    if (s.fail_close) {
+        h.say("(fault) closing %s fails", s.path.c_str());
+        result = EOF;
+    }
+    h.note("fclose(#%d %s) -> %d", s.id, s.path.c_str(), result);
+    return result;
+}
+
+int host_feof(std::FILE* stream) {
+    Impl& h = host_for("feof");
+    const int id = stream_of(h, stream, "feof").id;
+    const int result = std::feof(stream);
+    h.note("feof(#%d) -> %d", id, result);
+    return result;
+}
+
+char* host_fgets(char* buffer, int size, std::FILE* stream) {
+    Impl& h = host_for("fgets");
+    const int id = stream_of(h, stream, "fgets").id;
+    char* result = std::fgets(buffer, size, stream);
+    if (h.tracing) h.note("fgets(%d, #%d) -> %s", size, id, result ? quoted(result).c_str() : "null");
+    return result;
+}
+
+std::FILE* host_fopen(const char* path, const char* mode) {
+    Impl& h = host_for("fopen");
+    std::FILE* stream = open_for_plugin(h, path, mode);
+    if (h.tracing) h.note("fopen(%s, \"%s\") -> %s", quoted(path).c_str(), mode, stream_name(h, stream).c_str());
+    return stream;
+}
+
+int host_fprintf(std::FILE* stream, const char* format, ...) {
+    Impl& h = host_for("fprintf");
+    const OpenStream& s = stream_of(h, stream, "fprintf");
+    if (s.fail_write) {
+        h.say("(fault) writing to %s fails", s.path.c_str());
+        h.note("fprintf(#%d, %s) -> -1", s.id, quoted(format).c_str());
+        return -1;
+    }
+    std::va_list args;
+    va_start(args, format);
+    const int result = std::vfprintf(stream, format, args);
+    va_end(args);
+    h.note("fprintf(#%d, %s) -> %d", s.id, quoted(format).c_str(), result);
+    return result;
+}
+
+std::size_t host_fread(void* to, std::size_t size, std::size_t count, std::FILE* stream) {
+    Impl& h = host_for("fread");
+    const int id = stream_of(h, stream, "fread").id;
+    const std::size_t result = std::fread(to, size, count, stream);
+    h.note("fread(%zu, %zu, #%d) -> %zu", size, count, id, result);
+    return result;
+}
+
+std::size_t host_fwrite(const void* from, std::size_t size, std::size_t count, std::FILE* stream) {
+    Impl& h = host_for("fwrite");
+    const OpenStream& s = stream_of(h, stream, "fwrite");
+    if (s.fail_write) {
+        h.say("(fault) writing to %s fails", s.path.c_str());
+        h.note("fwrite(%zu, %zu, #%d) -> 0", size, count, s.id);
+        return 0;
+    }
+    const std::size_t result = std::fwrite(from, size, count, stream);
+    h.note("fwrite(%zu, %zu, #%d) -> %zu", size, count, s.id, result);
+    return result;
+}
+
+int host_sprintf(char* to, const char* format, ...) {
+    Impl& h = host_for("sprintf");
+    std::va_list args;
+    va_start(args, format);
+    const int result = std::vsprintf(to, format, args);
+    va_end(args);
+    if (h.tracing) h.note("sprintf(%s) -> %s", quoted(format).c_str(), quoted(to).c_str());
+    return result;
+}
+
+int host_sscanf(const char* from, const char* format, ...) {
+    Impl& h = host_for("sscanf");
+    std::va_list args;
+    va_start(args, format);
+    const int result = std::vsscanf(from, format, args);
+    va_end(args);
+    if (h.tracing) h.note("sscanf(%s, %s) -> %d", quoted(from).c_str(), quoted(format).c_str(), result);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Geometry.
+
+void host_copy_point(double* to, const double* from) {
+    Impl& h = host_for("host_copy_point");
+    std::memmove(to, from, 3 * sizeof(double));
+    h.note("host_copy_point(%g, %g, %g)", to[0], to[1], to[2]);
+}
+
+// Radians in (-pi, pi], counter-clockwise from +x toward +y; 0 for (0, 0).
+double host_vector_angle(const double* vector) {
+    Impl& h = host_for("host_vector_angle");
+    double angle = std::atan2(vector[1], vector[0]);
+    if (angle <= -3.14159265358979323846) angle = 3.14159265358979323846;
+    h.note("host_vector_angle(%g, %g) -> %.17g", vector[0], vector[1], angle);
+    return angle;
+}
+
+void host_make_vector(double x, double y, double* vector) {
+    Impl& h = host_for("host_make_vector");
+    vector[0] = x;
+    vector[1] = y;
+    h.note("host_make_vector(%g, %g)", x, y);
+}
+
+// ---------------------------------------------------------------------------
+// The screen.
+
+void host_reset_menu() {
+    Impl& h = host_for("host_reset_menu");
+    h.menu_on_show = false;
+    h.note("host_reset_menu()");
+}
+
+void host_clear_prompt() {
+    Impl& h = host_for("host_clear_prompt");
+    h.note("host_clear_prompt()");
+}
+
+void host_redraw_screen() {
+    Impl& h = host_for("host_redraw_screen");
+    h.note("host_redraw_screen()");
+    h.say("graphics window redrawn");
+}
+
+void host_end_plugin() {
+    Impl& h = host_for("host_end_plugin");
+    h.note("host_end_plugin()");
+    h.say("the plug-in ends; the host takes the screen back");
+    h.ended = true;
+}
+
+void host_show_prompt(const char* text) {
+    Impl& h = host_for("host_show_prompt");
+    h.note("host_show_prompt(%s)", quoted(text).c_str());
+    h.say("prompt: %s", text);
+}
+
+void host_show_prompt_id(std::int32_t number) {
+    Impl& h = host_for("host_show_prompt_id");
+    const char* text = text_of(number);
+    if (!text) h.fail("host_show_prompt_id(%d): the host has no text %d", number, number);
+    h.note("host_show_prompt_id(%d)", number);
+    h.say("prompt %d: %s", number, text);
+}
+
+void host_get_text(std::int32_t number, char* buffer) {
+    Impl& h = host_for("host_get_text");
+    const char* text = text_of(number);
+    if (!text) h.fail("host_get_text(%d): the host has no text %d", number, number);
+    std::snprintf(buffer, contract::host_text_size, "%s", text);
+    h.note("host_get_text(%d) -> %s", number, quoted(buffer).c_str());
+}
+
+void host_show_message(std::int32_t number, const char* argument) {
+    Impl& h = host_for("host_show_message");
+    const char* message = message_of(number);
+    if (!message) h.fail("host_show_message(%d): the host has no message %d", number, number);
+    std::string shown = message;
+    shown.replace(shown.find("%s"), 2, argument ? argument : "");
+    h.note("host_show_message(%d, %s)", number, argument ? quoted(argument).c_str() : "null");
+    h.say("message %d: %s", number, shown.c_str());
+}
+
+void host_wait_key() {
+    Impl& h = host_for("host_wait_key");
+    h.expect(Step::key, "a key press (host_wait_key)");
+    h.note("host_wait_key()");
+    h.say("key pressed");
+}
+
+void host_show_menu(std::int32_t menu, std::int32_t entries) {
+    Impl& h = host_for("host_show_menu");
+    if (menu != zorb_menu || entries != zorb_menu_entries)
+        h.fail("host_show_menu(%d, %d): the host has only menu %d with %d entries", menu, entries, zorb_menu,
+               zorb_menu_entries);
+    h.menu_on_show = true;
+    h.note("host_show_menu(%d, %d)", menu, entries);
+    std::string line = "menu " + std::to_string(menu) + ":";
+    for (int i = 0; i < entries; ++i) {
+        const char* entry = text_of(menu + i);
+        if (*entry) line += " " + std::to_string(i + 1) + " " + entry + " |";
+    }
+    line.pop_back();
+    h.say("%s", line.c_str());
+}
+
+void host_get_menu_choice(std::int16_t* choice) {
+    Impl& h = host_for("host_get_menu_choice");
+    if (!h.menu_on_show) h.fail("host_get_menu_choice while no menu is on show (host_show_menu first)");
+    const Step& step = h.expect(Step::menu, "a menu choice (host_get_menu_choice)");
+    *choice = static_cast<std::int16_t>(step.number);
+    const char* entry = step.number >= 1 && step.number <= zorb_menu_entries ? text_of(zorb_menu + step.number - 1)
+                        : step.number >= menu_done                          ? "done"
+                                                                            : "no entry";
+    h.note("host_get_menu_choice() -> %d", *choice);
+    h.say("menu choice %d (%s)", *choice, entry);
+}
+
+void host_input_real(std::int32_t number, double min, double max, double* value, std::uint8_t* ok) {
+    Impl& h = host_for("host_input_real");
+    const char* text = text_of(number);
+    if (!text) h.fail("host_input_real(%d, ...): the host has no text %d", number, number);
+    h.note("host_input_real(%d, %.17g, %.17g, %.17g)", number, min, max, *value);
+    h.say("input: %s [%s .. %s], now %s", text, real_text(min).c_str(), real_text(max).c_str(),
+          real_text(*value).c_str());
+    for (;;) {
+        const Step& step = h.expect(Step::input, "a number (host_input_real)");
+        if (step.cancel) {
+            *ok = 0;
+            h.say("input cancelled");
+            return;
+        }
+        const double v = step.values[0];
+        if (v >= min && v <= max) {
+            *value = v;
+            *ok = 1;
+            h.say("input: %s", real_text(v).c_str());
+            return;
+        }
+        // The input field refuses the value and asks again.
+        h.say("input %s refused: outside %s .. %s", real_text(v).c_str(), real_text(min).c_str(),
+              real_text(max).c_str());
+    }
+}
+
+void host_pick_point(double* point, std::uint8_t* ok) {
+    Impl& h = host_for("host_pick_point");
+    const Step& step = h.expect(Step::pick, "a point pick (host_pick_point)");
+    if (step.cancel) {
+        *ok = 0;
+        h.note("host_pick_point() -> cancelled");
+        h.say("point pick cancelled");
+        return;
+    }
+    std::memcpy(point, step.values, 3 * sizeof(double));
+    *ok = 1;
+    h.note("host_pick_point() -> (%g, %g, %g)", point[0], point[1], point[2]);
+    h.say("point picked: (%g, %g, %g)", point[0], point[1], point[2]);
+}
+
+// ---------------------------------------------------------------------------
+// Files.
+
+std::uint8_t host_file_exists(const char* path) {
+    Impl& h = host_for("host_file_exists");
+    const std::uint8_t result = file_exists(path) ? 1 : 0;
+    h.note("host_file_exists(%s) -> %d", quoted(path).c_str(), result);
+    return result;
+}
+
+std::FILE* host_open_file(const char* directory, const char* name, const char* mode, std::uint8_t* ok) {
+    Impl& h = host_for("host_open_file");
+    std::FILE* stream = open_for_plugin(h, std::string(directory) + name, mode);
+    *ok = stream ? 1 : 0;
+    if (h.tracing)
+        h.note("host_open_file(%s, %s, \"%s\") -> %s, ok %d", quoted(directory).c_str(), quoted(name).c_str(), mode,
+               stream_name(h, stream).c_str(), *ok);
+    return stream;
+}
+
+void host_split_path(const char* path, char* directory, char* name, char* extension) {
+    Impl& h = host_for("host_split_path");
+    split_path(path, directory, name, extension);
+    if (h.tracing)
+        h.note("host_split_path(%s) -> %s, %s, %s", quoted(path).c_str(), quoted(directory).c_str(),
+               quoted(name).c_str(), quoted(extension).c_str());
+}
+
+void host_complete_file_name(char* name, const char* directory, const char* extension) {
+    Impl& h = host_for("host_complete_file_name");
+    if (!memchr(name, '\0', contract::dialog_string_size))
+        h.fail("host_complete_file_name: the name is not terminated within %zu characters",
+               contract::dialog_string_size);
+    if (h.tracing) h.note("host_complete_file_name(%s, %s, %s)", quoted(name).c_str(), quoted(directory).c_str(),
+                          quoted(extension).c_str());
+    complete_file_name(name, contract::dialog_string_size, directory, extension);
+    if (h.tracing) h.note("  -> %s", quoted(name).c_str());
+}
+
+// The chooser: a relative answer is taken in the chooser's directory. The
+// chosen path must fit the caller's 80 characters.
+std::FILE* host_pick_file(contract::dialog_handle parent, const char* directory, char* path,
+                          const char* extension, const char* mode, std::uint8_t* ok) {
+    Impl& h = host_for("host_pick_file");
+    if (!memchr(path, '\0', contract::path_size))
+        h.fail("host_pick_file: the proposal is not terminated within %zu characters", contract::path_size);
+    h.note("host_pick_file(%d, %s, %s, %s, \"%s\")", parent, quoted(directory).c_str(), quoted(path).c_str(),
+           quoted(extension).c_str(), mode);
+    h.say("file chooser opens at %s (directory %s, files *%s)", path, directory, extension);
+    const Step& step = h.expect(Step::choose_file, "a file from the file chooser (host_pick_file)");
+    *ok = 0;
+    if (step.cancel) {
+        h.say("file chooser cancelled");
+        return nullptr;
+    }
+    const bool relative = !(step.text.size() > 1 && step.text[1] == ':') && step.text[0] != '\\' &&
+                          step.text[0] != '/';
+    const std::size_t length = (relative ? std::strlen(directory) : 0) + step.text.size();
+    if (length >= contract::path_size)
+        h.fail("%s:%d: the chosen path has %zu characters; the chooser's buffer holds %zu", h.run.name.c_str(),
+               step.line, length, contract::path_size - 1);
+    std::snprintf(path, contract::path_size, "%s%s", relative ? directory : "", step.text.c_str());
+    std::FILE* stream = open_for_plugin(h, path, mode);
+    *ok = stream ? 1 : 0;
+    if (stream) h.say("file chosen: %s", path);
+    else h.say("file chosen: %s, but it cannot be opened", path);
+    return stream;
+}
+
+// ---------------------------------------------------------------------------
+// The dialog.
+
+contract::dialog_handle host_get_dialog_parent() {
+    Impl& h = host_for("host_get_dialog_parent");
+    h.note("host_get_dialog_parent() -> %d", main_window_handle);
+    return main_window_handle;
+}
+
+// Shows what an item holds now: its text, its number or its state.
+ItemDisplay capture(Impl& h, int item) {
+    ItemDisplay d;
+    d.item = item;
+    d.state = h.item_states.count(item) ? h.item_states[item] : 0;
+    switch (zorb_items[item].kind) {
+        case ItemKind::text:
+            d.text.assign(h.plugin.dlg_string, strnlen(h.plugin.dlg_string, contract::dialog_string_size));
+            break;
+        case ItemKind::number:
+            d.real = *h.plugin.dlg_real;
+            d.text = real_text(d.real);
+            break;
+        case ItemKind::choice:
+            d.text = d.state == item_chosen ? "chosen" : d.state == item_not_chosen ? "not chosen" : "unset";
+            break;
+        case ItemKind::button:
+            break;
+    }
+    return d;
+}
+
+void host_set_item(contract::dialog_handle handle, std::int32_t item, std::int32_t state) {
+    Impl& h = host_for("host_set_item");
+    check_handle(h, handle, "host_set_item");
+    if (item < 1 || item > 16) h.fail("host_set_item: dialog zorb has no item %d", item);
+    if (state != item_chosen && state != item_not_chosen && state != item_redisplay)
+        h.fail("host_set_item(%d, %d, 0x%X): the host knows the states 0x20, 0x40 and 8", handle, item, state);
+    h.note("host_set_item(%d, %d, 0x%X)", handle, item, state);
+    if (state != item_redisplay) {
+        h.item_states[item] = state;
+        return;
+    }
+    if (zorb_items[item].kind == ItemKind::text && !memchr(h.plugin.dlg_string, '\0', contract::dialog_string_size))
+        h.fail("host_set_item(%d, 1, 8): dlg_string is not terminated", handle);
+    h.displays.push_back(capture(h, item));
+    h.shown[item] = h.displays.back();
+    h.say("dialog item %d (%s) shows %s", item, label_of(item), quoted(h.displays.back().text.c_str()).c_str());
+}
+
+void host_refresh_dialog(contract::dialog_handle handle) {
+    Impl& h = host_for("host_refresh_dialog");
+    check_handle(h, handle, "host_refresh_dialog");
+    h.note("host_refresh_dialog(%d)", handle);
+    std::string line = "dialog redisplayed:";
+    for (const auto& [item, d] : h.shown)
+        if (!d.text.empty()) line += " [" + std::to_string(item) + " " + d.text + "]";
+    h.say("%s", line.c_str());
+}
+
+void host_show_dialog(contract::dialog_handle handle, std::int32_t show) {
+    Impl& h = host_for("host_show_dialog");
+    check_handle(h, handle, "host_show_dialog");
+    if (show != 0 && show != 1) h.fail("host_show_dialog(%d, %d): show is 0 or 1", handle, show);
+    h.dialog_hidden = show == 0;
+    h.note("host_show_dialog(%d, %d)", handle, show);
+    h.say(show ? "dialog shown" : "dialog hidden");
+}
+
+void call_item(Impl& h, int item, std::int32_t event) {
+    contract::item_record record{};
+    record.handle = zorb_dialog_handle;
+    record.item = static_cast<std::uint16_t>(item);
+    record.event = event;
+    h.note("fncb_zorb(%d, item %d, event %d)", record.handle, item, event);
+    h.plugin.item_callback(record);
+}
+
+// Runs dialog "zorb": each item gets the shown event (1) as the dialog
+// opens, then the script's events, until the script closes it. The events'
+// values go into dlg_string or dlg_real first, as a real dialog leaves the
+// typed value there.
+std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a, std::int32_t b,
+                             contract::dialog_handle parent, std::int32_t c, std::int32_t d) {
+    Impl& h = host_for("host_run_dialog");
+    if (h.dialog_running) h.fail("host_run_dialog(\"%s\") while dialog zorb is already running", name);
+    if (std::strcmp(name, "zorb") != 0) h.fail("host_run_dialog(%s): the host has only the dialog \"zorb\"", name);
+    const Step& open = h.expect(Step::dialog, "dialog \"zorb\" to run (host_run_dialog)");
+    if (open.text != name)
+        h.fail("%s:%d: the script expects dialog \"%s\", the plug-in runs \"%s\"", h.run.name.c_str(), open.line,
+               open.text.c_str(), name);
+    h.note("host_run_dialog(\"%s\", %d, %d, %d, %d, %d, %d)", name, mode, a, b, parent, c, d);
+    h.say("dialog zorb opens");
+    h.dialog_running = true;
+    h.dialog_hidden = false;
+    for (int item = 1; item <= 16; ++item) call_item(h, item, 1);
+
+    for (;;) {
+        if (h.next_step >= h.run.steps.size())
+            h.fail("%s: dialog zorb is open but the script ends: close it with 'close confirm' or 'close cancel'",
+                   h.run.name.c_str());
+        const Step& step = h.run.steps[h.next_step];
+        if (step.kind != Step::event && step.kind != Step::close)
+            h.fail("%s:%d: '%s' answers nothing: dialog zorb waits for an event or a close", h.run.name.c_str(),
+                   step.line, step_name(step.kind));
+        if (h.dialog_hidden)
+            h.fail("%s:%d: the user cannot work dialog zorb: the plug-in hid it and did not show it again",
+                   h.run.name.c_str(), step.line);
+        ++h.next_step;
+        if (step.kind == Step::close) break;
+        if (step.has_text) {
+            std::snprintf(h.plugin.dlg_string, contract::dialog_string_size, "%s", step.text.c_str());
+            h.say("user: item %d (%s) typed %s, event %d", step.number, label_of(step.number),
+                  quoted(step.text.c_str()).c_str(), step.code);
+        } else if (step.has_real) {
+            *h.plugin.dlg_real = step.values[0];
+            h.say("user: item %d (%s) set to %s, event %d", step.number, label_of(step.number),
+                  real_text(step.values[0]).c_str(), step.code);
+        } else {
+            h.say("user: item %d (%s), event %d", step.number, label_of(step.number), step.code);
+        }
+        call_item(h, step.number, step.code);
+    }
+    const Step& close = h.run.steps[h.next_step - 1];
+    const auto result = static_cast<std::int16_t>(close.number);
+    h.dialog_running = false;
+    h.note("host_run_dialog -> %d", result);
+    h.say("dialog zorb closes: %s (result %d)", result == 0 ? "confirmed" : "cancelled", result);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// The drawing.
+
+bool has_type(std::int32_t mask, std::int32_t type) {
+    return type >= 1 && type <= 31 && (mask & (1 << (type - 1))) != 0;
+}
+
+void host_store_entity(contract::line_entity* entity, contract::entity_position* position, std::int32_t a,
+                       std::int32_t colour, std::int32_t level, std::int32_t b, std::int32_t c,
+                       std::int32_t style_tag, std::int32_t d, std::int32_t* result) {
+    Impl& h = host_for("host_store_entity");
+    if (entity->type != contract::entity_type_line)
+        h.fail("host_store_entity: entity type %d; this host stores lines (type 2)", entity->type);
+    if (colour < 0 || colour > 255 || level < 0 || level > 255)
+        h.fail("host_store_entity: colour %d or level %d outside 0..255", colour, level);
+    Entity e;
+    e.line = *entity;
+    e.line.colour = static_cast<std::uint8_t>(colour);
+    e.line.level = static_cast<std::uint8_t>(level);
+    e.line.line_style = static_cast<std::int16_t>(style_tag & 0xFFFF);
+    e.line.tag = static_cast<std::int16_t>((style_tag >> 16) & 0xFFFF);
+    e.position = static_cast<contract::entity_position>(h.drawing.size() + 1);
+    h.drawing.push_back(e);
+    h.alive.push_back(true);
+    *position = e.position;
+    *result = 0;
+    h.note("host_store_entity(%d, colour %d, level %d, %d, %d, style %d tag %d, %d) -> position %d "
+           "(%g, %g, %g)-(%g, %g, %g)",
+           a, colour, level, b, c, e.line.line_style, e.line.tag, d, e.position, e.line.start[0], e.line.start[1],
+           e.line.start[2], e.line.end[0], e.line.end[1], e.line.end[2]);
+}
+
+// Scans from *cursor (a position; the first is *host_entity_scan_start).
+void host_next_entity(std::int32_t* cursor, contract::entity_position* position, contract::line_entity* entity,
+                      std::int32_t a, std::int32_t mask, std::uint8_t* found) {
+    Impl& h = host_for("host_next_entity");
+    const std::int32_t first = h.vars.entity_scan_start;
+    const auto end = static_cast<std::int32_t>(h.drawing.size()) + 1;
+    if (*cursor < first || *cursor > end)
+        h.fail("host_next_entity: cursor %d is not a scan cursor (scans start at *host_entity_scan_start = %d)",
+               *cursor, first);
+    *found = 0;
+    for (std::int32_t p = *cursor; p < end; ++p) {
+        const Entity& e = h.drawing[static_cast<std::size_t>(p - 1)];
+        if (!h.alive[static_cast<std::size_t>(p - 1)] || !has_type(mask, e.line.type)) continue;
+        *position = p;
+        *entity = e.line;
+        *cursor = p + 1;
+        *found = 1;
+        h.note("host_next_entity(%d, 0x%X) -> position %d, tag %d", a, mask, p, e.line.tag);
+        return;
+    }
+    *cursor = end;
+    h.note("host_next_entity(%d, 0x%X) -> none", a, mask);
+}
+
+void host_delete_entity(contract::entity_position position, std::int32_t a, std::int32_t b) {
+    Impl& h = host_for("host_delete_entity");
+    const auto index = static_cast<std::size_t>(position) - 1;
+    if (position < 1 || index >= h.drawing.size() || !h.alive[index])
+        h.fail("host_delete_entity(%d): no entity at position %d", position, position);
+    h.alive[index] = false;
+    h.note("host_delete_entity(%d, %d, %d)", position, a, b);
+}
+
+void host_plot_nci(std::FILE* stream, std::int32_t fresh, std::int32_t a, std::int32_t b, std::int32_t c,
+                   char* text, std::int32_t d, std::int32_t* result) {
+    Impl& h = host_for("host_plot_nci");
+    const OpenStream& s = stream_of(h, stream, "host_plot_nci");
+    if (text != h.vars.plot_text && text != h.vars.extra_text)
+        h.fail("host_plot_nci: the text is not one of the host's text buffers");
+    if (fresh) h.toolpath.clear();
+    const PlotCount n = read_toolpath(stream, h.toolpath);
+    *result = 0;
+    h.note("host_plot_nci(#%d, %d, %d, %d, %d, %d) -> %d records", s.id, fresh, a, b, c, d, n.records);
+    h.say("toolpath drawn from %s%s: %d rapid, %d feed and %d arc moves", s.path.c_str(),
+          fresh ? "" : " (added to the picture)", n.rapid, n.feed, n.arcs);
+}
+
+// ---------------------------------------------------------------------------
+// The interface table.
+
+// Every word the host does not serve holds its own trap, so that a call
+// names the word.
+template <std::size_t W>
+void trap() {
+    Impl& h = host_for("an unserved word");
+    h.fail("the plug-in called word %zu, which this host does not serve%s", W,
+           contract::is_reserved(W) ? " (a reserved word)" : "");
+}
+
+template <std::size_t... W>
+constexpr std::array<void (*)(), sizeof...(W)> make_traps(std::index_sequence<W...>) {
+    return {&trap<W>...};
+}
+
+constexpr auto traps = make_traps(std::make_index_sequence<contract::table_words>());
+
+template <class Fn>
+contract::word_t routine_word(Fn* f) {
+    return reinterpret_cast<contract::word_t>(f);
+}
+
+template <class T>
+contract::word_t data_word(T* variable) {
+    return reinterpret_cast<contract::word_t>(variable);
+}
+
+template <class T>
+T* first_of(T& variable) {
+    return &variable;
+}
+
+template <class T, std::size_t N>
+T* first_of(T (&array)[N]) {
+    return &array[0];
+}
+
+}  // namespace
+
+void build_table(Impl& h) {
+    h.table.assign(contract::table_words, 0);
+    h.table[0] = contract::interface_version;
+    for (std::size_t w = contract::first_service_word; w < contract::table_words; ++w)
+        h.table[w] = reinterpret_cast<contract::word_t>(traps[w]);
+    // The function types are the contract's: a service of another type does
+    // not compile.
+#define ZORB_SERVE(w, name, ...) h.table[w] = routine_word<contract::fn::name>(&host_##name);
+    ZORB_STANDARD_ROUTINES(ZORB_SERVE)
+#undef ZORB_SERVE
+#define ZORB_SERVE(w, name, ...) h.table[w] = routine_word<contract::fn::name>(&host_##name);
+    ZORB_HOST_ROUTINES(ZORB_SERVE)
+#undef ZORB_SERVE
+    // Data words point to the host's variables, of the contract's types.
+#define ZORB_VARIABLE(w, name, type) h.table[w] = data_word<type>(first_of(h.vars.name));
+    ZORB_HOST_DATA(ZORB_VARIABLE)
+#undef ZORB_VARIABLE
+}
+
+}  // namespace zorb::cam_host
