@@ -4,7 +4,7 @@
 #include "dialog/nci_choice.hpp"
 #include "dialog/parameter_file.hpp"
 #include "dialog/stock_drawing.hpp"
-#include "dialog/toolpath_calls.hpp"
+#include "toolpath/nci_fit.hpp"
 #include "host/exports.hpp"
 #include "host/services.hpp"
 #include "util/text.hpp"
