@@ -370,9 +370,8 @@ void host_show_menu(std::int32_t menu, std::int32_t entries) {
     std::string line = "menu " + std::to_string(menu) + ":";
     for (int i = 0; i < entries; ++i) {
         const char* entry = text_of(menu + i);
-        if (*entry) line += " " + std::to_string(i + 1) + " " + entry + " |";
+        if (*entry) line += std::string(i == 0 ? " " : " | ") + std::to_string(i + 1) + " " + entry;
     }
-    line.pop_back();
     h.say("%s", line.c_str());
 }
 
@@ -482,6 +481,7 @@ std::FILE* host_pick_file(contract::dialog_handle parent, const char* directory,
     const Step& step = h.expect(Step::choose_file, "a file from the file chooser (host_pick_file)");
     *ok = 0;
     if (step.cancel) {
+        h.note("  -> cancelled");
         h.say("file chooser cancelled");
         return nullptr;
     }
@@ -494,6 +494,7 @@ std::FILE* host_pick_file(contract::dialog_handle parent, const char* directory,
     std::snprintf(path, contract::path_size, "%s%s", relative ? directory : "", step.text.c_str());
     std::FILE* stream = open_for_plugin(h, path, mode);
     *ok = stream ? 1 : 0;
+    if (h.tracing) h.note("  -> %s, ok %d", stream_name(h, stream).c_str(), *ok);
     if (stream) h.say("file chosen: %s", path);
     else h.say("file chosen: %s, but it cannot be opened", path);
     return stream;

@@ -1,0 +1,143 @@
+// The dialog "zorb" as the host runs it: shown events, the script's events
+// with their values, item states and what each redisplay captures.
+#include <cstring>
+
+#include "host_fixture.hpp"
+
+namespace {
+
+using namespace zorb;
+
+using Dialog = HostTest;
+
+// The fake session runs the dialog and keeps its result.
+std::int16_t dialog_result;
+void run_zorb_dialog() {
+    dialog_result = fake::run_dialog("zorb", 1, 1, 1, fake::get_dialog_parent(), 0, 0);
+}
+
+TEST_F(Dialog, ItemsGetTheShownEventThenTheScriptsEventsWithTheirValues) {
+    struct Seen {
+        int item;
+        int event;
+        std::string text;
+        double real;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    fake::session = run_zorb_dialog;
+    fake::on_item = [](contract::item_record r) {
+        seen.push_back({r.item, r.event, fake::dlg_string, fake::dlg_real});
+    };
+    const auto result = run(R"(
+        dialog zorb
+        event 1 16 text "PART 2"
+        event 5 256 real 40
+        event 17 2
+        close confirm
+    )");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(dialog_result, 0);
+    ASSERT_EQ(seen.size(), 16u + 3u);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(seen[i].item, i + 1);
+        EXPECT_EQ(seen[i].event, 1);
+    }
+    EXPECT_EQ(seen[16].item, 1);
+    EXPECT_EQ(seen[16].event, 16);
+    EXPECT_EQ(seen[16].text, "PART 2");
+    EXPECT_EQ(seen[17].item, 5);
+    EXPECT_EQ(seen[17].event, 256);
+    EXPECT_EQ(seen[17].real, 40);
+    EXPECT_EQ(seen[18].item, 17);
+}
+
+TEST_F(Dialog, CloseGivesTheResult) {
+    const std::pair<const char*, std::int16_t> cases[] = {
+        {"close confirm", 0}, {"close cancel", 2}, {"close -1", -1}, {"close 256", 256}};
+    for (const auto& [line, expected] : cases) {
+        fake::session = run_zorb_dialog;
+        const auto result = run(std::string("dialog zorb\n") + line + "\n");
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(dialog_result, expected) << line;
+    }
+}
+
+TEST_F(Dialog, SetItemEightCapturesTheValueAtThatMoment) {
+    // The plug-in's refresh: each numeric item's value goes into dlg_real
+    // just before its set_item(8); a later change must not show.
+    fake::session = run_zorb_dialog;
+    fake::on_item = [](contract::item_record r) {
+        if (r.event != 1 || r.item != 12) return;
+        std::snprintf(fake::dlg_string, sizeof fake::dlg_string, "PART1.NCI");
+        fake::set_item(r.handle, 1, 8);
+        for (int item = 4; item <= 9; ++item) {
+            fake::dlg_real = item * 10.5;
+            fake::set_item(r.handle, item, 8);
+        }
+        fake::dlg_real = -1;
+        fake::set_item(r.handle, 10, 0x20);
+        fake::set_item(r.handle, 10, 8);
+        fake::set_item(r.handle, 11, 0x40);
+        fake::set_item(r.handle, 11, 8);
+    };
+    const auto result = run("dialog zorb\nclose confirm\n");
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(host_.displays_of(1).size(), 1u);
+    EXPECT_EQ(host_.displays_of(1)[0].text, "PART1.NCI");
+    for (int item = 4; item <= 9; ++item) {
+        const auto shown = host_.displays_of(item);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].real, item * 10.5) << item;
+    }
+    EXPECT_EQ(host_.displays_of(10)[0].text, "chosen");
+    EXPECT_EQ(host_.displays_of(11)[0].text, "not chosen");
+    EXPECT_EQ(host_.item_state(10), 0x20);
+    EXPECT_EQ(host_.item_state(11), 0x40);
+    EXPECT_TRUE(transcript_has("dialog item 5 (Stock size Y) shows \"52.5\""));
+}
+
+TEST_F(Dialog, WhatARealDialogRefusesStopsTheRun) {
+    struct Case {
+        const char* what;
+        std::function<void()> session;
+        std::function<void(contract::item_record)> on_item;
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the script ends while the dialog is open", run_zorb_dialog, nullptr, "dialog zorb\nevent 3 16\n",
+         "test.session: dialog zorb is open but the script ends"},
+        {"an answer while the dialog waits for events", run_zorb_dialog, nullptr, "dialog zorb\nmenu 1\n",
+         "test.session:2: 'menu' answers nothing: dialog zorb waits for an event or a close"},
+        {"an event on a dialog left hidden", run_zorb_dialog,
+         [](contract::item_record r) {
+             if (r.item == 16 && r.event == 16) fake::show_dialog(r.handle, 0);
+         },
+         "dialog zorb\nevent 16 16\nevent 3 16\nclose confirm\n",
+         "test.session:3: the user cannot work dialog zorb: the plug-in hid it"},
+        {"a dialog the script does not expect", [] { fake::run_dialog("zorb", 1, 1, 1, 0, 0, 0); }, nullptr,
+         "pick cancel\n", "test.session:1: the plug-in asks for dialog \"zorb\" to run"},
+        {"another dialog name", [] { fake::run_dialog("other", 1, 1, 1, 0, 0, 0); }, nullptr, "dialog other\n",
+         "host_run_dialog(other): the host has only the dialog \"zorb\""},
+        {"a wrong handle", run_zorb_dialog,
+         [](contract::item_record r) { fake::set_item(r.handle + 1, 1, 8); }, "dialog zorb\nclose confirm\n",
+         "host_set_item with handle"},
+        {"hiding with handle 0", [] { fake::show_dialog(0, 0); }, nullptr, "",
+         "host_show_dialog(0) while no dialog is running"},
+        {"an unknown item state", run_zorb_dialog,
+         [](contract::item_record r) { fake::set_item(r.handle, 1, 0x10); }, "dialog zorb\nclose confirm\n",
+         "the host knows the states 0x20, 0x40 and 8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::session = c.session;
+        fake::on_item = c.on_item;
+        const auto result = run(c.script);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.returned);
+        EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
+    }
+}
+
+}  // namespace
