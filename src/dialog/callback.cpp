@@ -138,8 +138,8 @@ void work_item(const contract::item_record& item) {
         refresh_dialog(item);
         break;
     case dialog_item::run:
-        // The verification run starts here once it exists; until then the
-        // item does nothing.
+        // The verification run, run_verifier(), plugs in here; until it
+        // exists the item does nothing.
         break;
     case dialog_item::move_box: move_stock_box(record, current_dialog()); break;
     default: break;  // 13, 14 and numbers outside the dialog
