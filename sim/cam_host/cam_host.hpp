@@ -10,7 +10,8 @@
 //       event 5 16 real 40
 //       close confirm
 //   )");
-//   auto result = host.run(zorb::cam_host::linked_plugin(...));  // or Library
+//   auto result = host.run({&m_main, &fncb_zorb, dlg_string, &dlg_real});
+//   // or: auto lib = Library::load("libzorb.so", error); host.run(lib->plugin());
 //   EXPECT_TRUE(result.ok) << result.error;
 //   host.displays_of(5), host.entities(), host.variables().nci_name ...
 //
@@ -22,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,6 +128,8 @@ public:
     void set_work_directory(const std::string& native_directory);
     // Record every service call with its arguments (see trace()).
     void enable_trace(bool on);
+    // Also write each transcript line to this stream as it happens (null: off).
+    void echo_transcript(std::FILE* stream);
 
     // Parse a session script. {script} expands to the directory of the file
     // (for text: `directory`, default the work directory). False, with
@@ -160,7 +164,10 @@ public:
     std::string transcript_text() const;
     std::string trace_text() const;
     std::string entities_text() const;
-    std::string svg() const;  // the graphics window in the current view
+    // The graphics window in the current view, as the user last saw it with
+    // the dialog open (when the last run closed a dialog; the session then
+    // erases its stock box), else as it is now.
+    std::string svg() const;
 
     struct Impl;
 

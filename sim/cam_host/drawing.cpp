@@ -134,7 +134,8 @@ std::vector<std::array<double, 3>> arc_points(const Move& m) {
     const double sweep = sweep_of(m, a0);
     const double turn = m.kind == Move::arc_ccw ? 1.0 : -1.0;
     const double r = std::hypot(m.start[0] - m.centre[0], m.start[1] - m.centre[1]);
-    const int n = std::max(8, static_cast<int>(std::ceil(sweep / (pi / 24))));
+    // The small allowance keeps the count the same on x87 and SSE arithmetic.
+    const int n = std::max(8, static_cast<int>(std::ceil(sweep / (pi / 24) - 1e-9)));
     std::vector<std::array<double, 3>> points;
     for (int i = 0; i <= n; ++i) {
         const double t = static_cast<double>(i) / n;

@@ -49,6 +49,11 @@ std::string windows_directory(const std::string& native_directory) {
     return dir;
 }
 
+bool is_relative(const std::string& path) {
+    const bool drive = path.size() > 1 && path[1] == ':';
+    return !drive && (path.empty() || (path[0] != '\\' && path[0] != '/'));
+}
+
 bool file_exists(const std::string& path) {
     const std::string native = native_path(path);
     struct stat info {};

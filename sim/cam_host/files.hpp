@@ -17,6 +17,9 @@ std::string native_path(const std::string& path);
 // Windows-style form of a native directory, with its trailing separator.
 std::string windows_directory(const std::string& native_directory);
 
+// True for a path with neither a drive nor a leading separator.
+bool is_relative(const std::string& path);
+
 // True for a path that names a file (not a directory).
 bool file_exists(const std::string& path);
 

@@ -96,10 +96,18 @@ void Host::Impl::say(const char* format, ...) {
     va_start(args, format);
     transcript.push_back(formatted(format, args));
     va_end(args);
+    if (echo) {
+        std::fprintf(echo, "%s\n", transcript.back().c_str());
+        std::fflush(echo);
+    }
 }
 
 void Host::Impl::note(const char* format, ...) {
-    if (!tracing) return;
+    if (!tracing || trace.size() > trace_limit) return;
+    if (trace.size() == trace_limit) {
+        trace.push_back("(the trace is cut here)");
+        return;
+    }
     std::va_list args;
     va_start(args, format);
     trace.push_back(formatted(format, args));
@@ -111,14 +119,19 @@ void Host::Impl::fail(const char* format, ...) {
     va_start(args, format);
     error = formatted(format, args);
     va_end(args);
-    transcript.push_back("host stops: " + error);
+    say("host stops: %s", error.c_str());
     if (tracing) trace.push_back("host stops: " + error);
     std::longjmp(stop_point, 1);
 }
 
+int Host::Impl::last_line() const { return run.steps.empty() ? 0 : run.steps.back().line; }
+
 const Step& Host::Impl::expect(Step::Kind kind, const char* request) {
     if (next_step >= run.steps.size())
-        fail("%s: the plug-in asks for %s, but the script holds no answer for it", run.name.c_str(), request);
+    {
+        if (run.steps.empty()) fail("%s: the script has no answers, but the plug-in asks for %s", run.name.c_str(), request);
+        fail("%s:%d: the script ends here, but the plug-in asks for %s", run.name.c_str(), last_line(), request);
+    }
     const Step& step = run.steps[next_step];
     if (step.kind != kind)
         fail("%s:%d: the plug-in asks for %s, but the script's next line is '%s'", run.name.c_str(), step.line,
@@ -134,6 +147,7 @@ Host::~Host() = default;
 
 void Host::set_work_directory(const std::string& native_directory) { impl_->work_directory = native_directory; }
 void Host::enable_trace(bool on) { impl_->tracing = on; }
+void Host::echo_transcript(std::FILE* stream) { impl_->echo = stream; }
 
 bool Host::load_script_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -222,6 +236,7 @@ RunResult Host::run(const Plugin& plugin) {
     // The session.
     h.plugin = plugin;
     h.next_step = 0;
+    h.drawing_at_close.reset();
     h.streams.clear();
     h.menu_on_show = false;
     h.dialog_running = false;
@@ -265,7 +280,6 @@ RunResult Host::run(const Plugin& plugin) {
     for (const auto& [stream, s] : h.streams) std::fclose(stream);
     h.streams.clear();
     h.dialog_running = false;
-    h.vars.nci_stream = nullptr;  // a closed stream must not outlive its session
     std::filesystem::current_path(previous, failed);
     result.ok = result.error.empty();
     return result;
@@ -319,7 +333,8 @@ std::string Host::entities_text() const {
 std::string Host::svg() const {
     const HostVariables& v = impl_->vars;
     const int view = v.view_number >= 0 && static_cast<std::size_t>(v.view_number) < view_count ? v.view_number : 0;
-    return render_svg(entities(), impl_->toolpath, &v.view_table[view * 9], view);
+    return render_svg(impl_->drawing_at_close ? *impl_->drawing_at_close : entities(), impl_->toolpath,
+                      &v.view_table[view * 9], view);
 }
 
 }  // namespace zorb::cam_host

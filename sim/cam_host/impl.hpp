@@ -12,18 +12,25 @@
 #include "cam_host.hpp"
 #include "script.hpp"
 
+// The host formats with the C library's printf, which on MinGW is its own
+// C99 one (size_t as %zu works there too).
+#define ZORB_HOST_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+
 namespace zorb::cam_host {
 
 // Nonzero handles, of the host's choosing.
 inline constexpr contract::dialog_handle main_window_handle = 0x0100;
 inline constexpr contract::dialog_handle zorb_dialog_handle = 0x2A31;
 
-// A runaway plug-in is stopped after this many service calls.
-inline constexpr long call_limit = 20'000'000;
+// A runaway plug-in is stopped after this many service calls, and the
+// trace keeps at most this many lines.
+inline constexpr long call_limit = 5'000'000;
+inline constexpr std::size_t trace_limit = 1'000'000;
 
 struct OpenStream {
     int id = 0;
-    std::string path;  // as the plug-in named it
+    std::string path;       // as the plug-in named it
+    std::string full_path;  // with the current directory before a relative path
     std::string mode;
     bool fail_write = false;
     bool fail_close = false;
@@ -33,6 +40,7 @@ struct Host::Impl {
     // Set up by the API.
     std::string work_directory;  // native; empty: the current directory
     bool tracing = false;
+    std::FILE* echo = nullptr;  // transcript lines also go here as they happen
     std::optional<Script> script;
     std::string script_error;
 
@@ -44,6 +52,7 @@ struct Host::Impl {
     std::map<int, int> item_states;
     std::map<int, ItemDisplay> shown;  // what each item shows now
     std::vector<Move> toolpath;
+    std::optional<std::vector<Entity>> drawing_at_close;  // as the last dialog closed
     std::vector<std::string> transcript;
     std::vector<std::string> trace;
 
@@ -65,12 +74,15 @@ struct Host::Impl {
     Impl();
 
     // Printf-style lines for the transcript and the trace.
-    void say(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void say(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
+    void note(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
 
     // Ends the session at once: records the error and jumps back to run().
     // Callers must hold no owning locals (they would not be destroyed).
-    [[noreturn]] void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[noreturn]] void fail(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
+
+    // Line of the script's last step (0 when it has none).
+    int last_line() const;
 
     // The script's next step, which must be of this kind; else fail.
     const Step& expect(Step::Kind kind, const char* request);

@@ -17,7 +17,8 @@ constexpr const char* usage =
     "  --transcript FILE  what the user saw (default: standard output)\n"
     "  --trace FILE       every service call with its arguments\n"
     "  --entities FILE    the drawing's entities at the end\n"
-    "  --svg FILE         the graphics window at the end, in the current view\n"
+    "  --svg FILE         the graphics window in the current view, as it was when\n"
+    "                     the dialog closed (else at the end)\n"
     "exit status: 0 every session ran as its script says; 1 a session stopped\n"
     "or failed a host check; 2 bad usage, script or plug-in.\n";
 
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
     zorb::cam_host::Host host;
     if (!work.empty()) host.set_work_directory(work);
     host.enable_trace(!trace.empty());
+    // On standard output the transcript runs along with the session, so a
+    // plug-in that crashes leaves what it showed before.
+    if (transcript.empty()) host.echo_transcript(stdout);
     int status = 0;
     for (std::size_t s = 1; s < positional.size() && status == 0; ++s) {
         if (!host.load_script_file(positional[s])) {
@@ -78,8 +82,7 @@ int main(int argc, char** argv) {
     }
 
     bool written = true;
-    if (transcript.empty()) std::fputs(host.transcript_text().c_str(), stdout);
-    else written &= write_file(transcript, host.transcript_text());
+    if (!transcript.empty()) written &= write_file(transcript, host.transcript_text());
     if (!trace.empty()) written &= write_file(trace, host.trace_text());
     if (!entities.empty()) written &= write_file(entities, host.entities_text());
     if (!svg.empty()) written &= write_file(svg, host.svg());

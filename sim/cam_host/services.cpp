@@ -145,6 +145,8 @@ std::FILE* open_for_plugin(Impl& h, const std::string& path, const char* mode) {
     OpenStream s;
     s.id = ++h.stream_count;
     s.path = path;
+    s.full_path = path;
+    if (is_relative(path)) s.full_path = windows_directory(".") + path;
     s.mode = mode;
     for (const Fault& f : h.run.faults) {
         if (f.kind == Fault::write && fault_names(f, path)) s.fail_write = true;
@@ -157,7 +159,9 @@ std::FILE* open_for_plugin(Impl& h, const std::string& path, const char* mode) {
 std::string stream_name(Impl& h, std::FILE* stream) {
     const auto found = h.streams.find(stream);
     if (found == h.streams.end()) return "(unknown stream)";
-    return "#" + std::to_string(found->second.id) + " " + found->second.path;
+    char id[16];
+    std::snprintf(id, sizeof id, "#%d ", found->second.id);
+    return id + found->second.path;
 }
 
 void check_handle(Impl& h, contract::dialog_handle handle, const char* service) {
@@ -186,6 +190,7 @@ int host_fclose(std::FILE* stream) {
         result = EOF;
     }
     h.note("fclose(#%d %s) -> %d", s.id, s.path.c_str(), result);
+    if (writes(s.mode.c_str()) && !s.fail_write) h.say("file written: %s", s.full_path.c_str());
     return result;
 }
 
@@ -207,6 +212,7 @@ char* host_fgets(char* buffer, int size, std::FILE* stream) {
 
 std::FILE* host_fopen(const char* path, const char* mode) {
     Impl& h = host_for("fopen");
+    if (!path || !mode) h.fail("fopen with a null %s", path ? "mode" : "path");
     std::FILE* stream = open_for_plugin(h, path, mode);
     if (h.tracing) h.note("fopen(%s, \"%s\") -> %s", quoted(path).c_str(), mode, stream_name(h, stream).c_str());
     return stream;
@@ -434,6 +440,7 @@ void host_pick_point(double* point, std::uint8_t* ok) {
 
 std::uint8_t host_file_exists(const char* path) {
     Impl& h = host_for("host_file_exists");
+    if (!path) h.fail("host_file_exists with a null path");
     const std::uint8_t result = file_exists(path) ? 1 : 0;
     h.note("host_file_exists(%s) -> %d", quoted(path).c_str(), result);
     return result;
@@ -441,6 +448,7 @@ std::uint8_t host_file_exists(const char* path) {
 
 std::FILE* host_open_file(const char* directory, const char* name, const char* mode, std::uint8_t* ok) {
     Impl& h = host_for("host_open_file");
+    if (!directory || !name || !mode || !ok) h.fail("host_open_file with a null argument");
     std::FILE* stream = open_for_plugin(h, std::string(directory) + name, mode);
     *ok = stream ? 1 : 0;
     if (h.tracing)
@@ -485,8 +493,7 @@ std::FILE* host_pick_file(contract::dialog_handle parent, const char* directory,
         h.say("file chooser cancelled");
         return nullptr;
     }
-    const bool relative = !(step.text.size() > 1 && step.text[1] == ':') && step.text[0] != '\\' &&
-                          step.text[0] != '/';
+    const bool relative = is_relative(step.text);
     const std::size_t length = (relative ? std::strlen(directory) : 0) + step.text.size();
     if (length >= contract::path_size)
         h.fail("%s:%d: the chosen path has %zu characters; the chooser's buffer holds %zu", h.run.name.c_str(),
@@ -584,6 +591,7 @@ void call_item(Impl& h, int item, std::int32_t event) {
 std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a, std::int32_t b,
                              contract::dialog_handle parent, std::int32_t c, std::int32_t d) {
     Impl& h = host_for("host_run_dialog");
+    if (!name) h.fail("host_run_dialog with a null name");
     if (h.dialog_running) h.fail("host_run_dialog(\"%s\") while dialog zorb is already running", name);
     if (std::strcmp(name, "zorb") != 0) h.fail("host_run_dialog(%s): the host has only the dialog \"zorb\"", name);
     const Step& open = h.expect(Step::dialog, "dialog \"zorb\" to run (host_run_dialog)");
@@ -598,8 +606,9 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
 
     for (;;) {
         if (h.next_step >= h.run.steps.size())
-            h.fail("%s: dialog zorb is open but the script ends: close it with 'close confirm' or 'close cancel'",
-                   h.run.name.c_str());
+            h.fail("%s:%d: the script ends here, but dialog zorb is open: close it with 'close confirm' or "
+                   "'close cancel'",
+                   h.run.name.c_str(), h.last_line());
         const Step& step = h.run.steps[h.next_step];
         if (step.kind != Step::event && step.kind != Step::close)
             h.fail("%s:%d: '%s' answers nothing: dialog zorb waits for an event or a close", h.run.name.c_str(),
@@ -625,8 +634,12 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
     const Step& close = h.run.steps[h.next_step - 1];
     const auto result = static_cast<std::int16_t>(close.number);
     h.dialog_running = false;
+    h.drawing_at_close.emplace();
+    for (std::size_t i = 0; i < h.drawing.size(); ++i)
+        if (h.alive[i]) h.drawing_at_close->push_back(h.drawing[i]);
     h.note("host_run_dialog -> %d", result);
-    h.say("dialog zorb closes: %s (result %d)", result == 0 ? "confirmed" : "cancelled", result);
+    const bool confirmed = result >= 0 && (result & 0xFF) == 0;
+    h.say("dialog zorb closes: %s (result %d)", confirmed ? "confirmed" : "cancelled", result);
     return result;
 }
 

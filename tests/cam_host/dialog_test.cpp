@@ -107,7 +107,7 @@ TEST_F(Dialog, WhatARealDialogRefusesStopsTheRun) {
     };
     const Case cases[] = {
         {"the script ends while the dialog is open", run_zorb_dialog, nullptr, "dialog zorb\nevent 3 16\n",
-         "test.session: dialog zorb is open but the script ends"},
+         "test.session:2: the script ends here, but dialog zorb is open"},
         {"an answer while the dialog waits for events", run_zorb_dialog, nullptr, "dialog zorb\nmenu 1\n",
          "test.session:2: 'menu' answers nothing: dialog zorb waits for an event or a close"},
         {"an event on a dialog left hidden", run_zorb_dialog,
@@ -138,6 +138,26 @@ TEST_F(Dialog, WhatARealDialogRefusesStopsTheRun) {
         EXPECT_FALSE(result.returned);
         EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Dialog, ThePictureShowsTheDrawingAsTheDialogClosed) {
+    static zorb::contract::entity_position position;
+    fake::session = [] {
+        std::int32_t result = 0;
+        zorb::contract::line_entity e{};
+        e.type = zorb::contract::entity_type_line;
+        e.end[0] = 10;
+        fake::store_entity(&e, &position, 1, 10, 1, 0, 0, 1 | (999 << 16), 0, &result);
+        run_zorb_dialog();
+        fake::delete_entity(position, 1, 0);  // the session erases its box
+    };
+    ASSERT_TRUE(run("dialog zorb\nclose confirm\n").ok);
+    EXPECT_TRUE(host_.entities().empty());
+    EXPECT_NE(host_.svg().find("stroke=\"#55ff55\""), std::string::npos);
 }
 
 }  // namespace

@@ -56,8 +56,15 @@ TEST_F(Session, AnswersThatAreMissingOrOutOfOrderStopTheRun) {
     static std::uint8_t ok;
     static std::int16_t choice;
     const Case cases[] = {
-        {"no answer left", [] { fake::pick_point(point, &ok); }, "",
-         "test.session: the plug-in asks for a point pick (host_pick_point), but the script holds no answer"},
+        {"no answer at all", [] { fake::pick_point(point, &ok); }, "",
+         "test.session: the script has no answers, but the plug-in asks for a point pick (host_pick_point)"},
+        {"no answer left",
+         [] {
+             fake::pick_point(point, &ok);
+             fake::pick_point(point, &ok);
+         },
+         "# one pick only\npick 1 2 3\n",
+         "test.session:2: the script ends here, but the plug-in asks for a point pick (host_pick_point)"},
         {"a menu answer where a point is asked",
          [] { fake::pick_point(point, &ok); }, "\n\nmenu 1\n",
          "test.session:3: the plug-in asks for a point pick (host_pick_point), but the script's next line is 'menu'"},
