@@ -193,11 +193,10 @@ void refresh_dialog(const contract::item_record& item) {
 extern "C" void fncb_zorb(zorb::contract::item_record item) {
     using namespace zorb;
     current_dialog() = item.handle;
-    const contract::item_record record = item;
-    if (record.event == event_shown) {
-        if (record.item == dialog_item::show_box) refresh_dialog(record);
-    } else if (record.event == event_worked || record.event == event_worked_too) {
-        work_item(record);
+    if (item.event == event_shown) {
+        if (item.item == dialog_item::show_box) refresh_dialog(item);
+    } else if (item.event == event_worked || item.event == event_worked_too) {
+        work_item(item);
     }
 }
 
