@@ -1,13 +1,203 @@
+#include <cmath>
+
+#include "dialog/dialog_items.hpp"
 #include "dialog/job_settings.hpp"
+#include "dialog/nci_choice.hpp"
+#include "dialog/stock_drawing.hpp"
+#include "toolpath/nci_fit.hpp"
+#include "toolpath/stock_box.hpp"
 #include "host/exports.hpp"
+#include "host/services.hpp"
+#include "util/text.hpp"
 
 extern "C" {
 char dlg_string[zorb::contract::dialog_string_size];
 double dlg_real;
 }
 
+namespace zorb {
+
+namespace {
+
+constexpr std::int32_t message_file_missing = 10000;
+
+void hide() {
+    if (current_dialog() != 0) host::show_dialog(current_dialog(), 0);
+}
+
+void show() {
+    if (current_dialog() != 0) host::show_dialog(current_dialog(), 1);
+}
+
+// Rebuilds the box from the toolpath; true when the box is valid.
+bool measure_toolpath(job_settings& record) {
+    return fit_stock_to_toolpath(record, record.nci_path, 0, true);
+}
+
+// What follows a new file, typed or chosen.
+void after_new_file(job_settings& record, const contract::item_record& item) {
+    hide();
+    measure_toolpath(record);
+    draw_stock_box(record, 0, true);
+    show_toolpath(record.nci_path);
+    show();
+    refresh_dialog(item);
+}
+
+void file_name_typed(job_settings& record, const contract::item_record& item) {
+    dlg_string[sizeof dlg_string - 1] = '\0';
+    host::complete_file_name(dlg_string, host::nci_directory(), host::nci_extension());
+    dlg_string[sizeof dlg_string - 1] = '\0';
+    if (host::file_exists(dlg_string) != 0) {
+        text::copy(record.nci_path, dlg_string);
+        text::copy(host::nci_name(), contract::path_size, record.nci_path);
+        name_part(dlg_string);
+        record.box_source = 0;
+        after_new_file(record, item);
+    } else {
+        host::show_message(message_file_missing, record.nci_path);
+        text::copy(dlg_string, record.nci_path);
+        name_part(dlg_string);
+        host::refresh_dialog(current_dialog());
+    }
+}
+
+void choose_file(job_settings& record, const contract::item_record& item) {
+    std::uint8_t chosen = 0;
+    choose_nci_file(record.nci_path, &chosen);
+    if (chosen == 0) return;
+    text::copy(dlg_string, record.nci_path);
+    text::copy(host::nci_name(), contract::path_size, record.nci_path);
+    name_part(dlg_string);
+    record.box_source = 0;
+    after_new_file(record, item);
+}
+
+void set_stock_size(job_settings& record, const contract::item_record& item) {
+    const double size = dlg_real;
+    if (!(size > 0.0)) return;
+    switch (item.item) {
+    case dialog_item::size_x:
+        resize_stock_box(record, size, 0.0, 0.0);
+        record.margin_x_min = record.margin_x_max = 0.0;
+        break;
+    case dialog_item::size_y:
+        resize_stock_box(record, 0.0, size, 0.0);
+        record.margin_y_min = record.margin_y_max = 0.0;
+        break;
+    default:
+        resize_stock_box(record, 0.0, 0.0, size);
+        record.margin_z_top = record.margin_z_bottom = 0.0;
+        break;
+    }
+    record.box_source = 1;
+    refresh_dialog(item);
+}
+
+void box_from_toolpath(job_settings& record, const contract::item_record& item) {
+    hide();
+    if (measure_toolpath(record)) {
+        record.box_source = 0;
+        draw_stock_box(record, 0, true);
+        refresh_dialog(item);
+    }
+    show();
+}
+
+void box_picked(job_settings& record, const contract::item_record& item) {
+    hide();
+    if (pick_stock_box(record)) {
+        record.box_source = 1;
+        record.allowance_x = record.allowance_y = record.allowance_z = 0.0;
+        draw_stock_box(record, current_dialog(), false);
+    }
+    show();
+    refresh_dialog(item);
+}
+
+void work_item(const contract::item_record& item) {
+    job_settings& record = settings();
+    switch (item.item) {
+    case dialog_item::file_name: file_name_typed(record, item); break;
+    case dialog_item::choose_file: choose_file(record, item); break;
+    case dialog_item::show_toolpath:
+        hide();
+        show_toolpath(record.nci_path);
+        show();
+        break;
+    case dialog_item::size_x:
+    case dialog_item::size_y:
+    case dialog_item::size_z: set_stock_size(record, item); break;
+    case dialog_item::allowance_x: record.allowance_x = dlg_real; break;
+    case dialog_item::allowance_y: record.allowance_y = dlg_real; break;
+    case dialog_item::allowance_z: record.allowance_z = dlg_real; break;
+    case dialog_item::box_from_toolpath: box_from_toolpath(record, item); break;
+    case dialog_item::box_picked: box_picked(record, item); break;
+    case dialog_item::show_box:
+        draw_stock_box(record, current_dialog(), true);
+        refresh_dialog(item);
+        break;
+    case dialog_item::run:
+        // The verification run, run_verifier(), plugs in here; until it
+        // exists the item does nothing.
+        break;
+    case dialog_item::move_box: move_stock_box(record, current_dialog()); break;
+    default: break;  // 13, 14 and numbers outside the dialog
+    }
+}
+
+}  // namespace
+
+double stock_size(char axis) {
+    const job_settings& r = settings();
+    switch (axis) {
+    case 'X':
+    case 'x': return std::fabs(r.x_min - r.x_max) + r.margin_x_min + r.margin_x_max;
+    case 'Y':
+    case 'y': return std::fabs(r.y_min - r.y_max) + r.margin_y_min + r.margin_y_max;
+    case 'Z':
+    case 'z': return std::fabs(r.z_top - r.z_bottom) + r.margin_z_top + r.margin_z_bottom;
+    default: return 0.0;
+    }
+}
+
+void refresh_dialog(const contract::item_record& item) {
+    const job_settings& r = settings();
+    const contract::dialog_handle handle = item.handle;
+    for (std::int32_t n = 1; n <= 12; ++n) {
+        switch (n) {
+        case dialog_item::file_name:
+            text::copy(dlg_string, r.nci_path);
+            name_part(dlg_string);
+            break;
+        case dialog_item::size_x: dlg_real = stock_size('X'); break;
+        case dialog_item::size_y: dlg_real = stock_size('Y'); break;
+        case dialog_item::size_z: dlg_real = stock_size('Z'); break;
+        case dialog_item::allowance_x: dlg_real = r.allowance_x; break;
+        case dialog_item::allowance_y: dlg_real = r.allowance_y; break;
+        case dialog_item::allowance_z: dlg_real = r.allowance_z; break;
+        case dialog_item::box_from_toolpath:
+            host::set_item(handle, n, r.box_source == 0 ? item_chosen : item_not_chosen);
+            break;
+        case dialog_item::box_picked:
+            host::set_item(handle, n, r.box_source == 1 ? item_chosen : item_not_chosen);
+            break;
+        default: break;  // 2, 3, 12: buttons
+        }
+        host::set_item(handle, n, item_redisplay);
+    }
+}
+
+}  // namespace zorb
+
 extern "C" void fncb_zorb(zorb::contract::item_record item) {
-    zorb::current_dialog() = item.handle;
+    using namespace zorb;
+    current_dialog() = item.handle;
+    if (item.event == event_shown) {
+        if (item.item == dialog_item::show_box) refresh_dialog(item);
+    } else if (item.event == event_worked || item.event == event_worked_too) {
+        work_item(item);
+    }
 }
 
 #if !defined(_WIN32)

@@ -1,9 +1,14 @@
-// The entry point's handshake and binding, against a table the test fills.
+// The entry point's handshake and binding, against a table the test fills,
+// and the hand-back of the screen after sessions of the stand-in host.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "cam_host.hpp"
+#include "dialog/job_settings.hpp"
 #include "host/exports.hpp"
 #include "host/services.hpp"
 
@@ -21,7 +26,24 @@ void record_end_plugin() { calls.push_back("end_plugin"); }
 void any_service() { ADD_FAILURE() << "unexpected host service call"; }
 void reserved_trap() { ADD_FAILURE() << "a reserved word was called"; }
 
-word_t address(void (*f)()) { return reinterpret_cast<word_t>(f); }
+// The least a session needs when the user cancels the file chooser: no
+// zorb.prm, no current job file, a cancelled chooser.
+std::uint8_t no_file(const char*) { return 0; }
+std::FILE* cancelled_chooser(contract::dialog_handle, const char*, char*, const char*, const char*,
+                             std::uint8_t* ok) {
+    calls.push_back("pick_file");
+    *ok = 0;
+    return nullptr;
+}
+std::uint8_t metric_flag = 0;
+char nci_name[contract::path_size] = "PART1";
+char nci_directory[contract::path_size] = "C:\\NC\\";
+char nci_extension[contract::ext_part_size] = ".NCI";
+
+template <class F>
+word_t address(F* f) {
+    return reinterpret_cast<word_t>(f);
+}
 
 std::vector<word_t> make_table(word_t version) {
     std::vector<word_t> table(contract::table_words, 0);
@@ -31,6 +53,12 @@ std::vector<word_t> make_table(word_t version) {
     table[contract::word::reset_menu] = address(record_reset_menu);
     table[contract::word::clear_prompt] = address(record_clear_prompt);
     table[contract::word::end_plugin] = address(record_end_plugin);
+    table[contract::word::file_exists] = address(no_file);
+    table[contract::word::pick_file] = address(cancelled_chooser);
+    table[contract::word::metric_flag] = address(&metric_flag);
+    table[contract::word::nci_name] = address(nci_name);
+    table[contract::word::nci_directory] = address(nci_directory);
+    table[contract::word::nci_extension] = address(nci_extension);
     return table;
 }
 
@@ -75,7 +103,42 @@ TEST(Handshake, ScreenIsHandedBackInOrderAfterTheSession) {
     calls.clear();
     auto table = make_table(118);
     EXPECT_GT(m_main(table.data()), 0);
-    EXPECT_EQ(calls, (std::vector<std::string>{"reset_menu", "clear_prompt", "end_plugin"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"pick_file", "reset_menu", "clear_prompt", "end_plugin"}));
+}
+
+// Whatever the session's outcome, the last three calls hand the screen back.
+TEST(Handshake, ScreenIsHandedBackAfterACancelledChooserAndAConfirmedDialog) {
+    namespace fs = std::filesystem;
+    const fs::path work = fs::temp_directory_path() / "zorb_m_main_test";
+    fs::create_directories(work);
+    fs::copy_file(fs::path(ZORB_FIXTURES) / "dialog" / "PART1.NCI", work / "PART1.NCI",
+                  fs::copy_options::overwrite_existing);
+    const char* const scripts[] = {
+        "nci-directory {work}\nchoose-file cancel\n",
+        "nci-directory {work}\nchoose-file {work}PART1.NCI\ndialog zorb\nclose confirm\n",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        zorb::settings() = {};
+        zorb::cam_host::Host host;
+        host.set_work_directory(work.string());
+        host.enable_trace(true);
+        ASSERT_TRUE(host.load_script_text(script)) << host.error();
+        zorb::cam_host::Plugin plugin;
+        plugin.m_main = &m_main;
+        plugin.item_callback = &fncb_zorb;
+        plugin.dlg_string = dlg_string;
+        plugin.dlg_real = &dlg_real;
+        const auto result = host.run(plugin);
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_NE(result.m_main_result, 0);
+        const auto& trace = host.trace();
+        ASSERT_GE(trace.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(trace.end() - 3, trace.end()),
+                  (std::vector<std::string>{"host_reset_menu()", "host_clear_prompt()", "host_end_plugin()"}));
+    }
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
 }
 
 TEST(Contract, ReservedRangesAreTheTwentyStretches) {

@@ -1,0 +1,57 @@
+#include "dialog/nci_choice.hpp"
+
+#include <cstdio>
+
+#include "dialog/job_settings.hpp"
+#include "dialog/stock_drawing.hpp"
+#include "host/services.hpp"
+#include "util/text.hpp"
+
+namespace zorb {
+
+namespace {
+constexpr std::int32_t message_file_missing = 10000;
+}
+
+void choose_nci_file(char* path, std::uint8_t* ok) {
+    char proposal[contract::path_size];
+    text::copy(proposal, path);
+    std::FILE* stream = host::pick_file(current_dialog(), host::nci_directory(), proposal,
+                                        host::nci_extension(), "r", ok);
+    if (*ok == 0) return;
+    proposal[sizeof proposal - 1] = '\0';
+    text::copy(path, contract::path_size, proposal);
+    // The host's NCI stream goes through an open/closed cycle, as if the
+    // host had opened the file itself; nothing keeps it open.
+    *host::nci_stream() = stream;
+    *host::nci_open() = 1;
+    if (stream != nullptr) host::fclose(stream);
+    *host::nci_open() = 0;
+}
+
+void name_part(char* text, std::size_t size) {
+    char directory[contract::path_size] = {};
+    char name[contract::name_part_size] = {};
+    char extension[contract::ext_part_size] = {};
+    host::split_path(text, directory, name, extension);
+    name[sizeof name - 1] = '\0';
+    extension[sizeof extension - 1] = '\0';
+    text::format(text, size, "%s%s", name, extension);
+}
+
+void show_toolpath(const char* path) {
+    if (host::file_exists(path) == 0) {
+        host::show_message(message_file_missing, "");
+        return;
+    }
+    std::FILE* stream = host::fopen(path, "rt");
+    if (stream == nullptr) return;
+    host::extra_text()[0] = '\0';
+    host::plot_text()[0] = '\0';
+    const std::int32_t fresh = stock_box_present() ? 0 : 1;
+    std::int32_t result = 0;
+    host::plot_nci(stream, fresh, 0, 0, 1, host::plot_text(), 0, &result);
+    host::fclose(stream);
+}
+
+}  // namespace zorb

@@ -1,0 +1,32 @@
+// Choosing the NCI toolpath file, the name shown for it, and drawing the
+// toolpath in the host's graphics window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "zorb/host_contract.hpp"
+
+namespace zorb {
+
+// Lets the user choose the NCI file with the host's chooser, parented to the
+// current dialog. path (80 characters) holds the proposal (a path or a
+// pattern) on entry and the chosen full path when ok comes back non-zero; a
+// cancel leaves it unchanged. The chooser's stream is handed to the host's NCI
+// stream and closed again at once: the toolpath is read later by path.
+void choose_nci_file(char* path, std::uint8_t* ok);
+
+// Replaces a path in text (a buffer of size characters) by its name and
+// extension: C:\JOBS\PART1.NCI becomes PART1.NCI.
+void name_part(char* text, std::size_t size);
+
+template <std::size_t N>
+void name_part(char (&text)[N]) {
+    name_part(text, N);
+}
+
+// Draws the toolpath of the NCI file at path, as a fresh picture unless the
+// stock box lines are in the drawing. A missing file shows message 10000.
+void show_toolpath(const char* path);
+
+}  // namespace zorb

@@ -1,0 +1,40 @@
+// The stock box as wire-frame lines in the host's drawing, and the loop in
+// which the user moves it step by step.
+#pragma once
+
+#include <cstdint>
+
+#include "dialog/job_settings.hpp"
+
+namespace zorb {
+
+// Every line the plug-in adds carries this tag; any entity with it is taken
+// to be one of the plug-in's lines.
+inline constexpr std::int16_t stock_box_tag = 999;
+
+// Colours and line styles of the two boxes.
+inline constexpr std::int32_t full_stock_colour = 10;
+inline constexpr std::int32_t full_stock_style = 1;
+inline constexpr std::int32_t bare_stock_colour = 15;  // without allowances
+inline constexpr std::int32_t bare_stock_style = 2;
+
+// Replaces the box lines by those of record: the full stock, and inside it
+// the stock without allowances when the allowances do not sum to zero. A
+// non-zero handle is hidden meanwhile; redraw redraws the screen at the end.
+void draw_stock_box(const job_settings& record, contract::dialog_handle handle, bool redraw);
+
+// Adds the twelve edges of the full stock of record (box, margins and
+// allowances), in the given colour and line style.
+void add_box_lines(const job_settings& record, std::int32_t colour, std::int32_t line_style);
+
+// Deletes every entity tagged stock_box_tag.
+void erase_stock_box();
+
+// True when the drawing holds an entity tagged stock_box_tag.
+bool stock_box_present();
+
+// The moving loop: menu 920 moves the box by nudge_step along X, Y or Z,
+// shows the toolpath or asks for a new step, until a choice of 11 or above.
+void move_stock_box(job_settings& record, contract::dialog_handle handle);
+
+}  // namespace zorb

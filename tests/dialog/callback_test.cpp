@@ -1,0 +1,261 @@
+// The item callback, worked through dialog "zorb" in sessions of the stand-in
+// host on PART1.NCI (box X 0..100, Y 0..10, Z 5..-20, X and Y margins 1).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "dialog/dialog_harness.hpp"
+#include "dialog/dialog_items.hpp"
+#include "dialog/job_settings.hpp"
+#include "host/exports.hpp"
+
+namespace {
+
+using namespace dialog_test;
+using zorb::cam_host::Host;
+using zorb::job_settings;
+
+const char* const open_part1 =
+    "nci-directory {work}\n"
+    "nci-name PART1\n"
+    "choose-file {work}PART1.NCI\n"
+    "dialog zorb\n";
+
+class Callback : public ::testing::Test {
+protected:
+    void SetUp() override { reset_plugin_state(); }
+
+    // A session on PART1.NCI with these lines between the dialog's opening
+    // and its confirmation.
+    void run_dialog(const std::string& lines) {
+        auto result = run_session_script(host, work, open_part1 + lines + "close confirm\n");
+        ASSERT_TRUE(result.ok) << result.error << "\n" << host.transcript_text();
+    }
+
+    std::size_t stores() const { return trace_of(host, "host_store_entity").size(); }
+
+    work_directory work;
+    Host host;
+};
+
+// The trace without the callback's own entries.
+std::vector<std::string> service_calls(const Host& host) {
+    std::vector<std::string> calls;
+    for (const std::string& line : host.trace())
+        if (line.rfind("fncb_zorb(", 0) != 0) calls.push_back(line);
+    return calls;
+}
+
+TEST_F(Callback, OpeningShowsItemsOneToTwelveEachWithItsOwnValue) {
+    run_dialog("");
+    ASSERT_EQ(host.displays().size(), 12u);  // item 12's shown event only
+    for (int item = 1; item <= 12; ++item) EXPECT_EQ(host.displays()[item - 1].item, item);
+    EXPECT_EQ(host.displays_of(1)[0].text, "PART1.NCI");
+    const double values[] = {102, 12, 25, 0, 0, 0};  // sizes with margins, allowances
+    for (int item = 4; item <= 9; ++item) EXPECT_EQ(host.displays_of(item)[0].real, values[item - 4]) << item;
+    EXPECT_EQ(host.displays_of(10)[0].text, "chosen");
+    EXPECT_EQ(host.displays_of(11)[0].text, "not chosen");
+}
+
+TEST_F(Callback, EventsAndItemsThatDoNothing) {
+    run_dialog("");
+    const auto baseline = service_calls(host);
+    const char* const idle[] = {
+        "event 3 1\n",  "event 12 2\n", "event 12 17\n", "event 16 2\n", "event 16 17\n",  "event 2 0\n",
+        "event 0 16\n", "event 17 16\n", "event 999 256\n", "event 13 16\n", "event 14 256\n", "event 15 16\n",
+    };
+    for (const char* line : idle) {
+        SCOPED_TRACE(line);
+        Host fresh;
+        reset_plugin_state();
+        auto result = run_session_script(fresh, work, std::string(open_part1) + line + "close confirm\n");
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(service_calls(fresh), baseline);
+    }
+}
+
+TEST_F(Callback, ShownEventOfItemTwelveRefreshesAndBothWorkedEventsAct) {
+    run_dialog("event 12 1\n");
+    EXPECT_EQ(host.displays().size(), 24u);
+    EXPECT_EQ(stores(), 12u);
+
+    Host worked;
+    reset_plugin_state();
+    ASSERT_TRUE(run_session_script(worked, work, std::string(open_part1) +
+                                                     "event 12 16\nevent 12 256\nclose confirm\n")
+                    .ok);
+    EXPECT_EQ(worked.displays().size(), 36u);
+    EXPECT_EQ(trace_of(worked, "host_store_entity").size(), 36u);
+    EXPECT_EQ(trace_of(worked, "host_redraw_screen").size(), 3u);
+}
+
+TEST_F(Callback, StockSizeResizesAboutTheCentreAndClearsThatAxisMargins) {
+    run_dialog("event 5 16 real 40\n");
+    const job_settings& r = zorb::settings();
+    EXPECT_EQ(r.y_min, -15.0);
+    EXPECT_EQ(r.y_max, 25.0);
+    EXPECT_EQ(r.margin_y_min, 0.0);
+    EXPECT_EQ(r.margin_y_max, 0.0);
+    EXPECT_EQ(r.box_source, 1);
+    EXPECT_EQ(r.x_min, 0.0);
+    EXPECT_EQ(r.x_max, 100.0);
+    EXPECT_EQ(r.margin_x_min, 1.0);
+    EXPECT_EQ(r.z_top, 5.0);
+    EXPECT_EQ(r.z_bottom, -20.0);
+    ASSERT_EQ(host.displays_of(5).size(), 2u);
+    EXPECT_EQ(host.displays_of(5)[1].real, 40.0);
+    EXPECT_EQ(host.displays_of(4)[1].real, 102.0);
+    EXPECT_EQ(host.item_state(10), 0x40);
+    EXPECT_EQ(host.item_state(11), 0x20);
+    EXPECT_EQ(stores(), 12u);  // not redrawn
+}
+
+TEST_F(Callback, StockSizeOfZeroOrLessIsIgnored) {
+    for (const char* value : {"0", "-5"}) {
+        SCOPED_TRACE(value);
+        Host fresh;
+        reset_plugin_state();
+        ASSERT_TRUE(run_session_script(fresh, work,
+                                       std::string(open_part1) + "event 4 16 real " + value +
+                                           "\nevent 6 256 real " + value + "\nclose confirm\n")
+                        .ok);
+        const job_settings& r = zorb::settings();
+        EXPECT_EQ(r.x_min, 0.0);
+        EXPECT_EQ(r.x_max, 100.0);
+        EXPECT_EQ(r.z_bottom, -20.0);
+        EXPECT_EQ(r.margin_x_min, 1.0);
+        EXPECT_EQ(r.box_source, 0);
+        EXPECT_EQ(fresh.displays().size(), 12u);
+    }
+}
+
+TEST_F(Callback, AllowancesTakeAnyValueWithoutRedrawOrRefresh) {
+    run_dialog("event 7 16 real 2\nevent 8 16 real -1\nevent 9 256 real 0.5\n");
+    const job_settings& r = zorb::settings();
+    EXPECT_EQ(r.allowance_x, 2.0);
+    EXPECT_EQ(r.allowance_y, -1.0);
+    EXPECT_EQ(r.allowance_z, 0.5);
+    EXPECT_EQ(host.displays().size(), 12u);
+    EXPECT_EQ(stores(), 12u);
+}
+
+TEST_F(Callback, APickSetsTheBoxClearsTheAllowancesAndChoosesItemEleven) {
+    run_dialog("event 7 16 real 1\nevent 11 16\npick 10 20 0\npick 0 5 -3\n");
+    const job_settings& r = zorb::settings();
+    EXPECT_EQ(r.x_min, 0.0);
+    EXPECT_EQ(r.x_max, 10.0);
+    EXPECT_EQ(r.y_min, 5.0);
+    EXPECT_EQ(r.y_max, 20.0);
+    EXPECT_EQ(r.z_top, 0.0);
+    EXPECT_EQ(r.z_bottom, -3.0);
+    EXPECT_EQ(r.box_source, 1);
+    EXPECT_EQ(r.allowance_x, 0.0);
+    for (int item = 7; item <= 9; ++item) EXPECT_EQ(host.displays_of(item).back().real, 0.0);
+    EXPECT_EQ(host.displays_of(4).back().real, 10.0);
+    EXPECT_EQ(host.item_state(11), 0x20);
+    EXPECT_EQ(host.item_state(10), 0x40);
+    EXPECT_EQ(stores(), 24u);  // the picked box, without an inner one
+
+    // A cancelled pick changes nothing but still refreshes.
+    Host cancelled;
+    reset_plugin_state();
+    ASSERT_TRUE(run_session_script(cancelled, work, std::string(open_part1) +
+                                                        "event 11 16\npick cancel\nclose confirm\n")
+                    .ok);
+    EXPECT_EQ(zorb::settings().x_max, 100.0);
+    EXPECT_EQ(zorb::settings().box_source, 0);
+    EXPECT_EQ(cancelled.displays().size(), 24u);
+    EXPECT_EQ(trace_of(cancelled, "host_store_entity").size(), 12u);
+}
+
+TEST_F(Callback, BoxFromToolpathAfterATypedSize) {
+    run_dialog("event 4 16 real 4\nevent 10 16\n");
+    const job_settings& r = zorb::settings();
+    EXPECT_EQ(r.x_min, 0.0);
+    EXPECT_EQ(r.x_max, 100.0);
+    EXPECT_EQ(r.margin_x_max, 1.0);
+    EXPECT_EQ(r.box_source, 0);
+    EXPECT_EQ(host.item_state(10), 0x20);
+    EXPECT_EQ(host.displays_of(4).back().real, 102.0);
+    EXPECT_EQ(stores(), 24u);
+}
+
+TEST_F(Callback, TypedFileNames) {
+    // An existing file: measured, drawn, shown, and the host's job follows.
+    run_dialog("event 4 16 real 4\nevent 1 16 text OTHER\n");
+    const std::string other = work.windows() + "OTHER.NCI";
+    EXPECT_STREQ(zorb::settings().nci_path, other.c_str());
+    EXPECT_STREQ(host.variables().nci_name, other.c_str());
+    EXPECT_EQ(zorb::settings().box_source, 0);
+    EXPECT_EQ(zorb::settings().x_min, -10.0);
+    EXPECT_EQ(host.displays_of(1).back().text, "OTHER.NCI");
+    EXPECT_EQ(host.toolpath().size(), 4u + 2u);  // the box is drawn: added to the picture
+
+    // A missing one: message with the last accepted path, its name shown again.
+    Host missing;
+    reset_plugin_state();
+    ASSERT_TRUE(run_session_script(missing, work, std::string(open_part1) +
+                                                      "event 1 16 text NOPE\nclose confirm\n")
+                    .ok);
+    const std::string part1 = work.windows() + "PART1.NCI";
+    EXPECT_EQ(transcript_count(missing, "message 10000: File not found: " + part1), 1);
+    EXPECT_STREQ(dlg_string, "PART1.NCI");
+    EXPECT_EQ(trace_of(missing, "host_refresh_dialog(").size(), 1u);
+    EXPECT_STREQ(zorb::settings().nci_path, part1.c_str());
+    EXPECT_EQ(missing.displays().size(), 12u);
+}
+
+TEST_F(Callback, ATypedNameOverSeventyNineCharactersIsCut) {
+    std::string name = "LONG";
+    while (work.windows().size() + name.size() + 4 < 100) name += "X";
+    name += ".NCI";
+    work.write_file(name, "1\n0 1. 2. 3. 10.\n");
+    const std::string full = work.windows() + name;
+    ASSERT_GT(full.size(), 79u);
+    run_dialog("event 1 16 text " + full + "\n");
+    EXPECT_EQ(std::string(zorb::settings().nci_path), full.substr(0, 79));
+}
+
+TEST_F(Callback, ChoosingAFileAndCancellingTheChooser) {
+    run_dialog("event 2 16\nchoose-file {work}OTHER.NCI\n");
+    const std::string other = work.windows() + "OTHER.NCI";
+    EXPECT_EQ(transcript_count(host, "file chooser opens at " + work.windows() + "PART1.NCI "), 2);
+    EXPECT_STREQ(zorb::settings().nci_path, other.c_str());
+    EXPECT_STREQ(host.variables().nci_name, other.c_str());
+    EXPECT_EQ(host.variables().nci_open, 0);
+    EXPECT_EQ(zorb::settings().x_max, 10.0);
+    EXPECT_EQ(host.displays_of(1).back().text, "OTHER.NCI");
+    EXPECT_EQ(stores(), 24u);
+
+    Host cancelled;
+    reset_plugin_state();
+    ASSERT_TRUE(run_session_script(cancelled, work, std::string(open_part1) +
+                                                        "event 2 16\nchoose-file cancel\nclose confirm\n")
+                    .ok);
+    EXPECT_EQ(zorb::settings().x_max, 100.0);
+    EXPECT_EQ(cancelled.displays().size(), 12u);
+}
+
+TEST_F(Callback, ShowingTheToolpathHidesTheDialogMeanwhile) {
+    run_dialog("event 3 16\n");
+    const auto calls = service_calls(host);
+    const auto hide = std::find(calls.begin(), calls.end(), "host_show_dialog(10801, 0)");
+    ASSERT_NE(hide, calls.end());
+    ASSERT_LT(hide + 4, calls.end());
+    EXPECT_EQ(hide[1].rfind("host_file_exists(", 0), 0u) << hide[1];
+    EXPECT_EQ(std::count_if(hide, calls.end(),
+                            [](const std::string& c) { return c.rfind("host_plot_nci(", 0) == 0; }),
+              1);
+    EXPECT_EQ(std::count(hide, calls.end(), "host_show_dialog(10801, 1)"), 1);
+}
+
+TEST_F(Callback, MovingTheBoxHidesTheDialogUntilTheLoopEnds) {
+    run_dialog("event 16 16\nmenu 1\nmenu done\n");
+    EXPECT_EQ(zorb::settings().x_min, 0.1);
+    EXPECT_EQ(trace_of(host, "host_show_dialog(").size(), 2u);
+    EXPECT_EQ(stores(), 24u);
+}
+
+}  // namespace

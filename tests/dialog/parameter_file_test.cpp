@@ -1,0 +1,130 @@
+// zorb.prm: the record's 236 bytes, written and read through the host's file
+// services.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "dialog/dialog_harness.hpp"
+#include "dialog/job_settings.hpp"
+#include "dialog/parameter_file.hpp"
+
+namespace {
+
+using namespace dialog_test;
+using zorb::cam_host::Host;
+using zorb::job_settings;
+
+class ParameterFile : public ::testing::Test {
+protected:
+    void SetUp() override { reset_plugin_state(); }
+    work_directory work;
+    Host host;
+};
+
+std::string bytes_of(const job_settings& r) {
+    return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+// Every byte set, the path's bytes after its NUL included.
+job_settings patterned_record() {
+    job_settings r;
+    auto* bytes = reinterpret_cast<unsigned char*>(&r);
+    for (std::size_t i = 0; i < sizeof r; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 3);
+    std::memcpy(r.nci_path, "C:\\JOBS\\PART1.NCI", 18);  // the rest of the 80 bytes keeps the pattern
+    r.nudge_step = 0.5;
+    return r;
+}
+
+TEST_F(ParameterFile, WrittenAndReadBackByteForByte) {
+    const job_settings written = patterned_record();
+    job_settings record = written;
+    job_settings read_back{};
+    std::uint8_t write_ok = 0, read_ok = 0;
+    auto result = run_in_session(host, work, "", [&] {
+        zorb::parameter_file(zorb::parameter_write, record, &write_ok);
+        read_back.nudge_step = 0.5;
+        zorb::parameter_file(zorb::parameter_read, read_back, &read_ok);
+    });
+    ASSERT_TRUE(result.ok) << result.error;  // and no stream left open
+    EXPECT_EQ(write_ok, 1);
+    EXPECT_EQ(read_ok, 1);
+    EXPECT_EQ(work.read_file("zorb.prm"), bytes_of(written));
+    EXPECT_EQ(bytes_of(read_back), bytes_of(written));
+    EXPECT_EQ(bytes_of(record), bytes_of(written));  // the write leaves the record alone
+}
+
+TEST_F(ParameterFile, AShortFileFillsOnlyItsOwnBytes) {
+    job_settings stored = patterned_record();
+    work.write_file("zorb.prm", bytes_of(stored).substr(0, 100));
+    job_settings record{};
+    record.nudge_step = 0.3;
+    record.allowance_x = 7;
+    std::uint8_t ok = 0;
+    ASSERT_TRUE(run_in_session(host, work, "", [&] { zorb::parameter_file(0, record, &ok); }).ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_STREQ(record.nci_path, "C:\\JOBS\\PART1.NCI");
+    EXPECT_EQ(std::memcmp(&record, &stored, 100), 0);
+    // Past byte 100 the defaults of the reset: allowance 0, the step kept.
+    EXPECT_EQ(record.allowance_x, 0.0);
+    EXPECT_EQ(record.z_bottom, zorb::empty_box_limit);
+    EXPECT_EQ(record.nudge_step, 0.3);
+    EXPECT_EQ(record.box_source, 0);
+}
+
+TEST_F(ParameterFile, APathFillingAllEightyBytesIsCutToSeventyNine) {
+    job_settings stored = patterned_record();
+    std::memset(stored.nci_path, 'A', sizeof stored.nci_path);
+    work.write_file("zorb.prm", bytes_of(stored));
+    job_settings record{};
+    std::uint8_t ok = 0;
+    ASSERT_TRUE(run_in_session(host, work, "", [&] { zorb::parameter_file(0, record, &ok); }).ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(std::string(record.nci_path), std::string(79, 'A'));
+    EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&record) + 80,
+                          reinterpret_cast<const char*>(&stored) + 80, sizeof record - 80),
+              0);
+}
+
+TEST_F(ParameterFile, FailuresToOpen) {
+    // Unreadable: the defaults stand, the previous step kept.
+    work.write_file("zorb.prm", bytes_of(patterned_record()));
+    job_settings record{};
+    record.nudge_step = 0.3;
+    std::uint8_t ok = 1;
+    ASSERT_TRUE(run_in_session(host, work, "fail open-read zorb.prm\n",
+                               [&] { zorb::parameter_file(0, record, &ok); })
+                    .ok);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(record.nci_path[0], '\0');
+    EXPECT_EQ(record.x_min, zorb::empty_box_limit);
+    EXPECT_EQ(record.nudge_step, 0.3);
+
+    // Not writable: message 10004 naming the file, nothing written.
+    Host second;
+    job_settings other = patterned_record();
+    ok = 1;
+    ASSERT_TRUE(run_in_session(second, work, "fail open-write zorb.prm\n",
+                               [&] { zorb::parameter_file(1, other, &ok); })
+                    .ok);
+    EXPECT_EQ(ok, 0);
+    EXPECT_EQ(transcript_count(second, "message 10004: Cannot write the file zorb.prm"), 1);
+}
+
+TEST_F(ParameterFile, OtherDirectionsDoNothingAtAll) {
+    for (std::int32_t direction : {2, -1, 256}) {
+        SCOPED_TRACE(direction);
+        Host fresh;
+        job_settings record = patterned_record();
+        const std::string before = bytes_of(record);
+        std::uint8_t ok = 7;
+        ASSERT_TRUE(run_in_session(fresh, work, "", [&] { zorb::parameter_file(direction, record, &ok); }).ok);
+        EXPECT_EQ(ok, 7);
+        EXPECT_EQ(bytes_of(record), before);
+        // Only the harness's own hand-back call reached the host.
+        EXPECT_EQ(fresh.trace(), std::vector<std::string>{"host_end_plugin()"});
+    }
+    EXPECT_FALSE(work.has_file("zorb.prm"));
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The toolpath measurement: each case is a tiny NCI text, read as written and
+// again with CR LF line ends, which must give the same box.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dialog/job_settings.hpp"
+#include "toolpath/fake_host.hpp"
+#include "toolpath/nci_fit.hpp"
+#include "util/text.hpp"
+
+namespace {
+
+using toolpath_test::bind_fake_host;
+using toolpath_test::temp_file;
+using toolpath_test::with_crlf;
+using zorb::job_settings;
+
+constexpr double big = zorb::empty_box_limit;
+
+struct box_and_margins {
+    double x_min, y_min, z_top, x_max, y_max, z_bottom;
+    double margin_x_min, margin_x_max, margin_y_min, margin_y_max, margin_z_top, margin_z_bottom;
+};
+
+box_and_margins of(const job_settings& r) {
+    return {r.x_min,        r.y_min,        r.z_top,        r.x_max,
+            r.y_max,        r.z_bottom,     r.margin_x_min, r.margin_x_max,
+            r.margin_y_min, r.margin_y_max, r.margin_z_top, r.margin_z_bottom};
+}
+
+void expect_box(const job_settings& r, const box_and_margins& e) {
+    const box_and_margins a = of(r);
+    EXPECT_EQ(a.x_min, e.x_min);
+    EXPECT_EQ(a.y_min, e.y_min);
+    EXPECT_EQ(a.z_top, e.z_top);
+    EXPECT_EQ(a.x_max, e.x_max);
+    EXPECT_EQ(a.y_max, e.y_max);
+    EXPECT_EQ(a.z_bottom, e.z_bottom);
+    EXPECT_EQ(a.margin_x_min, e.margin_x_min);
+    EXPECT_EQ(a.margin_x_max, e.margin_x_max);
+    EXPECT_EQ(a.margin_y_min, e.margin_y_min);
+    EXPECT_EQ(a.margin_y_max, e.margin_y_max);
+    EXPECT_EQ(a.margin_z_top, e.margin_z_top);
+    EXPECT_EQ(a.margin_z_bottom, e.margin_z_bottom);
+}
+
+// A fit of `nci` from a fresh reader (no tool yet); the record after it.
+job_settings fit(const std::string& nci, bool* result = nullptr) {
+    zorb::nci_fit_reader() = {};
+    job_settings r{};
+    zorb::reset_job_settings(r, true);
+    temp_file file(nci);
+    const bool valid = zorb::fit_stock_to_toolpath(r, file.path(), 0, false);
+    if (result != nullptr) *result = valid;
+    return r;
+}
+
+// Tool definitions: diameter 0.5, corner radius 0, then depth flag and type.
+#define FLAT_05 "1013\n0 0.5 0 0 0 0 0 0 1\n"
+#define MOVE_123 "1\n0 1 2 3 0\n"
+#define EMPTY_BOX big, big, -big, -big, -big, big
+
+TEST(NciFit, RecordsWidenTheBoxAndSetTheMargins) {
+    struct Case {
+        const char* what;
+        const char* nci;
+        box_and_margins expected;
+    };
+    const double q = 0.25;
+    const Case cases[] = {
+        {"a tool definition then a linear move", FLAT_05 MOVE_123, {1, 2, 3, 1, 2, 3, q, q, q, q, q, q}},
+        {"a drill has no depth margin", "1013\n0 0.5 0 0 0 0 0 0 3\n" MOVE_123,
+         {1, 2, 3, 1, 2, 3, q, q, q, q, 0, 0}},
+        {"nor has a tool with the depth flag; fields 5 to 8 may be words",
+         "1013\n0 0.5 0 1 FLAT END MILL X 1\n" MOVE_123, {1, 2, 3, 1, 2, 3, q, q, q, q, 0, 0}},
+        {"record 100 widens to its second depth", FLAT_05 "100\n0 1 2 -1 -5\n",
+         {1, 2, -1, 1, 2, -5, q, q, q, q, q, q}},
+        {"record 11 has no leading integer", FLAT_05 "11\n-1 2 3\n",
+         {-1, 2, 3, -1, 2, 3, q, q, q, q, q, q}},
+        {"an arc widens with its end point", FLAT_05 "2\n0 0 7 8 0 0 -2 0\n",
+         {7, 8, -2, 7, 8, -2, q, q, q, q, q, q}},
+        {"record 81 moves without widening; a bad move then widens with its point",
+         FLAT_05 MOVE_123 "81\n0 5 6 7 0 0 0 0 0 0 0 0\n" "1\n0 x\n",
+         {1, 2, 7, 5, 6, 3, q, q, q, q, q, q}},
+        {"records 0 and 80 change nothing", FLAT_05 MOVE_123 "0\n0 50 60 70\n80\n1 2 3\n1\n0 x\n",
+         {1, 2, 3, 1, 2, 3, q, q, q, q, q, q}},
+        {"an equal coordinate keeps its margin after a tool change",
+         FLAT_05 MOVE_123 "1013\n0 2 0 0 0 0 0 0 1\n1\n0 1 5 3 0\n",
+         {1, 2, 3, 1, 5, 3, q, q, q, 1.0, q, q}},
+        {"a code line without its parameter line is dropped",
+         FLAT_05 MOVE_123 "81\n0 9 9 9 0 0 0 0 0 0 0 0\n1\n", {1, 2, 3, 1, 2, 3, q, q, q, q, q, q}},
+        {"a malformed number stops its line only", FLAT_05 MOVE_123 "1\n0 4 x 6 0\n11\n-1 2 3\n",
+         {-1, 2, 3, 4, 2, 3, q, q, q, q, q, q}},
+        {"tool changes keep nothing",
+         FLAT_05 "1001\nT9 1 2 3 4 5 6 7.5 8.5 9 1. 2. 3. 4. 5. 6. 7 8.\n" MOVE_123,
+         {1, 2, 3, 1, 2, 3, q, q, q, q, q, q}},
+        {"lines pair strictly: an unknown code takes the next line with it",
+         FLAT_05 "999\n1\n0 1 2 3 0\n", {EMPTY_BOX, 0, 0, 0, 0, 0, 0}},
+        {"no widening record leaves the box empty", "0\n0 1 2 3\n", {EMPTY_BOX, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        for (bool crlf : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (crlf ? " (CR LF)" : ""));
+            bind_fake_host();
+            bool valid = false;
+            const job_settings r = fit(crlf ? with_crlf(c.nci) : std::string(c.nci), &valid);
+            EXPECT_TRUE(valid);
+            expect_box(r, c.expected);
+            EXPECT_EQ(toolpath_test::host().open_streams, 0);
+        }
+    }
+}
+
+TEST(NciFit, TheResetKeepsPathAllowancesAndStepAndClearsTheRest) {
+    bind_fake_host();
+    temp_file file(FLAT_05 "1\n0 0 0 0 0\n1\n0 4 6 -2 0\n");
+    ASSERT_LT(std::strlen(file.path()), sizeof(job_settings{}.nci_path));
+    zorb::nci_fit_reader() = {};
+    job_settings r;
+    std::memset(&r, 0x3C, sizeof r);
+    zorb::text::copy(r.nci_path, file.path());  // the record's own path is read
+    r.allowance_x = 1;
+    r.allowance_y = 2;
+    r.allowance_z = 3;
+    r.nudge_step = 0.5;
+    r.box_source = 1;
+    zorb::box_move_totals() = {7, 8, 9};
+    ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, r.nci_path, 0, false));
+    EXPECT_STREQ(r.nci_path, file.path());
+    EXPECT_EQ(r.allowance_x, 1);
+    EXPECT_EQ(r.allowance_y, 2);
+    EXPECT_EQ(r.allowance_z, 3);
+    EXPECT_EQ(r.nudge_step, 0.5);
+    EXPECT_EQ(r.box_source, 0);
+    EXPECT_EQ(zorb::box_move_totals().x, 0);
+    expect_box(r, {0, 0, 0, 4, 6, -2, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25});
+    EXPECT_EQ(r.centre_x, 2);
+    EXPECT_EQ(r.centre_y, 3);
+    EXPECT_EQ(r.centre_z, -1);
+}
+
+TEST(NciFit, PromptAndDialogAreHiddenAndRestoredAroundTheRead) {
+    struct Case {
+        zorb::contract::dialog_handle handle;
+        bool show_prompt;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {0, false, {}},
+        {0, true, {"clear_prompt", "prompt 10006", "clear_prompt"}},
+        {7, false, {"show_dialog 7 0", "show_dialog 7 1"}},
+        {7, true,
+         {"show_dialog 7 0", "clear_prompt", "prompt 10006", "clear_prompt", "show_dialog 7 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.handle * 10 + c.show_prompt);
+        auto& fake = bind_fake_host();
+        temp_file file(FLAT_05 MOVE_123);
+        job_settings r{};
+        zorb::reset_job_settings(r, true);
+        EXPECT_TRUE(zorb::fit_stock_to_toolpath(r, file.path(), c.handle, c.show_prompt));
+        EXPECT_EQ(fake.calls, c.calls);
+        EXPECT_EQ(fake.open_streams, 0);
+    }
+}
+
+TEST(NciFit, AMissingOrUnopenableFileChangesAndShowsNothing) {
+    for (bool exists : {false, true}) {
+        SCOPED_TRACE(exists ? "open refused" : "missing");
+        auto& fake = bind_fake_host();
+        temp_file file(FLAT_05 MOVE_123);
+        std::string path = file.path();
+        if (!exists) path += ".gone";
+        fake.refuse_open = exists;
+        job_settings r{};
+        zorb::reset_job_settings(r, true);
+        r.allowance_x = 4;
+        const job_settings before = r;
+        EXPECT_FALSE(zorb::fit_stock_to_toolpath(r, path.c_str(), 7, true));
+        EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
+        EXPECT_TRUE(fake.calls.empty());
+        EXPECT_EQ(fake.open_streams, 0);
+    }
+}
+
+TEST(NciFit, TheToolAndPositionOutliveAFit) {
+    bind_fake_host();
+    zorb::nci_fit_reader() = {};
+    temp_file first("1013\n0 1 0 1 0 0 0 0 3\n1\n0 9 9 9 0\n");
+    temp_file second("1\n0 1 2 3 0\n81\n0 5 6 7 0 0 0 0 0 0 0 0\n");
+    job_settings r{};
+    zorb::reset_job_settings(r, true);
+    ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, first.path(), 0, false));
+    ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, second.path(), 0, false));
+    // The second file has no tool: its move takes the first file's drill.
+    expect_box(r, {1, 2, 3, 1, 2, 3, 0.5, 0.5, 0.5, 0.5, 0, 0});
+    const zorb::nci_fit_state& s = zorb::nci_fit_reader();
+    EXPECT_EQ(s.x, 5);
+    EXPECT_EQ(s.y, 6);
+    EXPECT_EQ(s.z, 7);
+    EXPECT_EQ(s.diameter, 1);
+    EXPECT_EQ(s.depth_flag, 1);
+    EXPECT_EQ(s.tool_type, 3);
+}
+
+TEST(NciFit, LongTokensAndLinesStayInsideTheBuffers) {
+    bind_fake_host();
+    // A tool change whose text token fills most of the line, read in one piece.
+    const std::string long_token = "1001\n" + std::string(1000, 'T') + " 1 2 3 4 5 6\n";
+    job_settings r = fit(long_token + FLAT_05 MOVE_123);
+    expect_box(r, {1, 2, 3, 1, 2, 3, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25});
+    // Lines beyond the buffer come in pieces; whatever they pair up to, the
+    // read ends cleanly.
+    const std::string overlong = "1001\n" + std::string(5000, 'T') + "\n1\n0 " + std::string(3000, '7') + "\n";
+    fit(overlong + FLAT_05 MOVE_123);
+    EXPECT_EQ(toolpath_test::host().open_streams, 0);
+}
+
+TEST(NciFit, ACrAtTheBufferEndIsJudgedByTheCharacterAfterIt) {
+    // 1022 characters and the line end: LF fills the 1024-byte buffer
+    // exactly, CR LF leaves the LF for the next read. A lone CR there stays
+    // in the line and the character after it starts the next line.
+    std::string padded = "0 1 2 3 0";
+    padded.resize(1022, ' ');
+    const std::string split_line_end = FLAT_05 "1\n" + padded + "\n11\n-1 2 3\n";
+    const std::string lone_cr = FLAT_05 "1\n" + padded + "\r11\n-1 2 3\n";
+    const std::string cases[] = {split_line_end, with_crlf(split_line_end), lone_cr};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        bind_fake_host();
+        const job_settings r = fit(cases[i]);
+        expect_box(r, {-1, 2, 3, 1, 2, 3, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25});
+    }
+}
+
+TEST(NciFit, FixtureGivesTheSameRecordWithEitherLineEnd) {
+    const std::string nci = toolpath_test::fixture("two_tools.nci");
+    bind_fake_host();
+    const job_settings lf = fit(nci);
+    expect_box(lf, {0, 0, -0.25, 4, 3, -1, 0.25, 0.25, 0.25, 0.25, 0.25, 0});
+    const job_settings crlf = fit(with_crlf(nci));
+    EXPECT_EQ(std::memcmp(&crlf.x_min, &lf.x_min, sizeof lf - sizeof lf.nci_path), 0);
+}
+
+}  // namespace
