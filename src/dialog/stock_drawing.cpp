@@ -82,28 +82,39 @@ void add_box_lines(const job_settings& record, std::int32_t colour, std::int32_t
     for (const auto& edge : edges) store_line(line, p[edge[0]], p[edge[1]], colour, line_style);
 }
 
-void erase_stock_box() {
+namespace {
+
+// Walks the drawing from the host's scan start and hands the position of each
+// entity tagged as a stock box line to visit, until visit answers false.
+template <class Visit>
+void for_each_box_line(Visit visit) {
     std::int32_t cursor = *host::entity_scan_start();
     contract::line_entity entity{};
     contract::entity_position position = 0;
     std::uint8_t found = 0;
     for (;;) {
         host::next_entity(&cursor, &position, &entity, 1, every_entity_type, &found);
-        if (found == 0) break;
-        if (entity.tag == stock_box_tag) host::delete_entity(position, 1, 0);
+        if (found == 0) return;
+        if (entity.tag == stock_box_tag && !visit(position)) return;
     }
 }
 
+}  // namespace
+
+void erase_stock_box() {
+    for_each_box_line([](contract::entity_position position) {
+        host::delete_entity(position, 1, 0);
+        return true;
+    });
+}
+
 bool stock_box_present() {
-    std::int32_t cursor = *host::entity_scan_start();
-    contract::line_entity entity{};
-    contract::entity_position position = 0;
-    std::uint8_t found = 0;
-    for (;;) {
-        host::next_entity(&cursor, &position, &entity, 1, every_entity_type, &found);
-        if (found == 0) return false;
-        if (entity.tag == stock_box_tag) return true;
-    }
+    bool present = false;
+    for_each_box_line([&present](contract::entity_position) {
+        present = true;
+        return false;
+    });
+    return present;
 }
 
 void draw_stock_box(const job_settings& record, contract::dialog_handle handle, bool redraw) {
