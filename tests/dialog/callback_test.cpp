@@ -182,6 +182,22 @@ TEST_F(Callback, BoxFromToolpathAfterATypedSize) {
     EXPECT_EQ(stores(), 24u);
 }
 
+TEST_F(Callback, AFailedMeasurementNeitherDrawsNorRefreshes) {
+    // Every X of this toolpath is 0: the box it gives is not valid.
+    work.write_file("ZEROX.NCI", "1\n0 0. 5. -1. 10.\n1\n0 0. 8. -2. 10.\n");
+    auto result = run_session_script(host, work,
+                                     "nci-directory {work}\nchoose-file {work}ZEROX.NCI\ndialog zorb\n"
+                                     "event 10 16\nclose confirm\n");
+    ASSERT_TRUE(result.ok) << result.error << "\n" << host.transcript_text();
+    EXPECT_EQ(stores(), 12u);  // the session's own box only
+    EXPECT_EQ(host.displays().size(), 12u);
+    const auto calls = service_calls(host);
+    const auto hide = std::find(calls.begin(), calls.end(), "host_show_dialog(10801, 0)");
+    ASSERT_NE(hide, calls.end());
+    EXPECT_EQ(std::count(hide, calls.end(), "host_show_prompt_id(10006)"), 1);
+    EXPECT_EQ(std::count(hide, calls.end(), "host_show_dialog(10801, 1)"), 1);
+}
+
 TEST_F(Callback, TypedFileNames) {
     // An existing file: measured, drawn, shown, and the host's job follows.
     run_dialog("event 4 16 real 4\nevent 1 16 text OTHER\n");

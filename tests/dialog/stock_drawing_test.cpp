@@ -51,7 +51,7 @@ protected:
     Host host;
 };
 
-TEST_F(StockDrawing, TwelveEdgesInOrderWithTheDocumentedFields) {
+TEST_F(StockDrawing, TwelveEdgesInOrderWithTheirEntityFields) {
     job_settings r = sample_box();
     draw(r, "level 7\n");
     const auto lines = box_lines(host);

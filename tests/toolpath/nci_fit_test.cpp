@@ -79,6 +79,8 @@ TEST(NciFit, RecordsWidenTheBoxAndSetTheMargins) {
          "1013\n0 0.5 0 1 FLAT END MILL X 1\n" MOVE_123, {1, 2, 3, 1, 2, 3, q, q, q, q, 0, 0}},
         {"record 100 widens to its second depth", FLAT_05 "100\n0 1 2 -1 -5\n",
          {1, 2, -1, 1, 2, -5, q, q, q, q, q, q}},
+        {"record 100 without a second depth widens with its point alone", FLAT_05 "100\n0 1 2 -1\n",
+         {1, 2, -1, 1, 2, -1, q, q, q, q, q, q}},
         {"record 11 has no leading integer", FLAT_05 "11\n-1 2 3\n",
          {-1, 2, 3, -1, 2, 3, q, q, q, q, q, q}},
         {"an arc widens with its end point", FLAT_05 "2\n0 0 7 8 0 0 -2 0\n",
