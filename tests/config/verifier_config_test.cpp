@@ -78,10 +78,10 @@ TEST_F(ConfigFile, MissingFileGivesTheDefaultsByteForByte) {
 #ifndef _WIN32
     ::unsetenv("ZORB_DRIVE_C");
     EXPECT_EQ(written, zorb_test::fixture("config/defaults.INI"));
-    EXPECT_EQ(zorb_test::read_bytes(file()), written);  // LF natively
 #else
     EXPECT_EQ(written, defaults_on_current_drive());
 #endif
+    EXPECT_EQ(zorb_test::read_bytes(file()), zorb_test::on_disk(written));
 }
 
 TEST_F(ConfigFile, ReaderTakesEachKindOfLine) {

@@ -90,6 +90,21 @@ inline std::string read_bytes(const std::filesystem::path& file) {
     return bytes.str();
 }
 
+// The bytes a text-mode write of text puts on disk: CR LF line ends on
+// Windows, the text itself elsewhere.
+inline std::string on_disk(const std::string& text) {
+#ifdef _WIN32
+    std::string bytes;
+    for (char c : text) {
+        if (c == '\n') bytes += '\r';
+        bytes += c;
+    }
+    return bytes;
+#else
+    return text;
+#endif
+}
+
 inline void write_text(const std::filesystem::path& file, const std::string& text) {
     std::ofstream out(file);
     out << text;

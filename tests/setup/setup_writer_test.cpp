@@ -80,9 +80,7 @@ TEST_F(SetupFile, TypicalJobIsWrittenByteForByte) {
     EXPECT_STREQ(name, "TEMP\\JOB.STP");
     const auto file = scratch.path() / "TEMP" / "JOB.STP";
     EXPECT_EQ(zorb_test::read_text(file), zorb_test::fixture("setup/typical_job.STP"));
-#ifndef _WIN32
-    EXPECT_EQ(zorb_test::read_bytes(file), zorb_test::read_text(file));  // LF line ends natively
-#endif
+    EXPECT_EQ(zorb_test::read_bytes(file), zorb_test::on_disk(zorb_test::read_text(file)));
 }
 
 TEST_F(SetupFile, WriterSettlesHeightSpindleZPlacementAndHolderFromStockZero) {
