@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <span>
 
 #include "host/services.hpp"
 #include "setup/setup_record.hpp"
