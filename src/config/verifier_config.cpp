@@ -1,0 +1,365 @@
+#include "config/verifier_config.hpp"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "host/services.hpp"
+#include "platform/platform.hpp"
+#include "util/text.hpp"
+
+namespace zorb {
+
+namespace {
+
+using kind = config_kind;
+
+#define ZORB_FIELD(name) #name, offsetof(verifier_config, name), sizeof(verifier_config::name)
+
+constexpr config_key key_table[] = {
+    {ZORB_FIELD(ConfigVersion), kind::ignored, nullptr, nullptr},
+    {ZORB_FIELD(SysDrive), kind::text, "%s", nullptr},  // the current drive
+    {ZORB_FIELD(NextDrive), kind::text, "%s\n", nullptr},
+    {ZORB_FIELD(Project_Name), kind::text, "%s", ""},
+    {ZORB_FIELD(RVP_Filename), kind::text, "%s", ""},
+    {ZORB_FIELD(QiroInputExt), kind::text, "%s", "NC"},
+    {ZORB_FIELD(QiroPath), kind::text, "%s\n", ""},
+    {ZORB_FIELD(DarnopInputFilename), kind::text, "%s", ""},
+    {ZORB_FIELD(DarnopInputExtension), kind::text, "%s", ""},
+    {ZORB_FIELD(DarnopInputPath), kind::text, "%s\n", ""},
+    {ZORB_FIELD(PrevRes), kind::resolution, nullptr, "MEDIUM"},
+    {ZORB_FIELD(QiroRes), kind::resolution, nullptr, "MEDIUM"},
+    {ZORB_FIELD(TurboRes), kind::resolution, nullptr, "MEDIUM"},
+    {ZORB_FIELD(DefaultControl), kind::control, nullptr, "EIA"},
+    {ZORB_FIELD(ControlFilename), kind::text, "%s\n", ""},
+    {ZORB_FIELD(ControlABCcodes), kind::text, "%s\n", "+A+B+C"},
+    {ZORB_FIELD(TurboStep), kind::integer, "%ld", "1000"},
+    {ZORB_FIELD(SysStep), kind::integer, "%ld\n", "5"},
+    {ZORB_FIELD(DefaultUnits), kind::units, nullptr, "INCHES"},
+    {ZORB_FIELD(AlbFilename), kind::text, "%s", ""},
+    {ZORB_FIELD(AlbLastNCLine), kind::integer, "%ld\n", "-1"},
+    {ZORB_FIELD(ParsedFlag), kind::switch_word, nullptr, "OFF"},
+    {ZORB_FIELD(SysPsi), kind::real, "%3.1f", "225.0"},
+    {ZORB_FIELD(SysFita), kind::real, "%3.1f", "60.0"},
+    {ZORB_FIELD(SysLightPsi), kind::real, "%3.1f", "30.0"},
+    {ZORB_FIELD(SysLightFita), kind::real, "%3.1f", "0.0"},
+    {ZORB_FIELD(FeedLevel), kind::real, "%5.1f", "10000.0"},
+    {ZORB_FIELD(VolRemoved), kind::switch_word, nullptr, "OFF"},
+    {ZORB_FIELD(AutoDisplay), kind::ignored, nullptr, nullptr},
+    {ZORB_FIELD(MillTime), kind::switch_word, nullptr, "OFF"},
+    {ZORB_FIELD(SpindleCheck), kind::switch_word, nullptr, "OFF"},
+    {ZORB_FIELD(EnlargeFactor), kind::ignored, nullptr, nullptr},
+    {ZORB_FIELD(VideoMode), kind::text, "%s", "AUTO"},
+    {ZORB_FIELD(StopMode), kind::bit_string, "%s", ""},
+    {ZORB_FIELD(GoMode), kind::ignored, nullptr, nullptr},
+};
+static_assert(std::size(key_table) == 35);
+
+#undef ZORB_FIELD
+
+constexpr const char* switch_words[] = {"OFF", "ON"};
+constexpr const char* control_words[] = {"FANUC", "EIA"};
+constexpr const char* resolution_words[] = {"COARSE", "MEDIUM", "FINE", "SUPERFINE", "HYPERFINE"};
+constexpr const char* units_words[] = {"INCHES", "MILLIMETERS"};
+
+constexpr const char* header_lines[] = {
+    ";Config File v2.0, April 1994",
+    "",
+    ";Resolution available values                     are COARSE, MEDIUM, FINE, SUPERFINE and HIPERFINE",
+    ";Available units are :                     MILLIMETERS or INCHES",
+    ";VolRemoved, Undo and ParsedFlag can be ON or OFF",
+    "                    ;DefaultControl can be FANUC or EIA for Darnop.",
+    "",
+};
+
+// A line is read in pieces of at most 254 characters.
+constexpr int line_piece = 255;
+
+verifier_config the_config{};
+
+bool is_blank_or_control(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return code >= 1 && code <= 32;
+}
+
+bool ends_token(char c) {
+    return c == '=' || static_cast<unsigned char>(c) <= 32;
+}
+
+const char* skip_blanks(const char* p) {
+    while (is_blank_or_control(*p)) ++p;
+    return p;
+}
+
+// Copies the token at p (up to "=" or a blank) into a buffer of size, cut to
+// fit; returns the position after the whole token.
+const char* take_token(const char* p, char* token, std::size_t size) {
+    std::size_t n = 0;
+    for (; !ends_token(*p); ++p)
+        if (n + 1 < size) token[n++] = *p;
+    if (size > 0) token[n] = '\0';
+    return p;
+}
+
+void upper_case(char* text) {
+    for (; *text; ++text)
+        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+}
+
+// Decimal digits after an optional sign, up to the first other character;
+// saturates at the limits of 32 bits so that huge values clamp the same way
+// on every platform.
+std::int32_t parse_integer(const char* text) {
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+') ++text;
+    std::int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > INT32_MAX) {
+            value = negative ? -std::int64_t{INT32_MIN} : INT32_MAX;
+            break;
+        }
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+float parse_real(const char* text) {
+    const double value = std::strtod(text, nullptr);
+    // Narrowing an out-of-range double is undefined: give the infinity it
+    // would round to.
+    if (value > FLT_MAX) return HUGE_VALF;
+    if (value < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+template <class T>
+T& field(const config_key& row) {
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(&the_config) + row.offset);
+}
+
+char* text_field(const config_key& row) {
+    return reinterpret_cast<char*>(&the_config) + row.offset;
+}
+
+// Stores one value token, already upper-cased, into the key's field.
+void store_value(const config_key& row, const char* value) {
+    switch (row.kind) {
+        case kind::text:
+            text::copy(text_field(row), row.size, value);
+            break;
+        case kind::switch_word:
+        case kind::control:
+        case kind::resolution:
+        case kind::units:
+            field<std::int16_t>(row) = static_cast<std::int16_t>(word_index(value, config_words(row.kind)));
+            break;
+        case kind::integer:
+            field<std::int32_t>(row) = parse_integer(value);
+            break;
+        case kind::real:
+            field<float>(row) = parse_real(value);
+            break;
+        case kind::bit_string:
+            field<std::int16_t>(row) = parse_bit_string(value);
+            break;
+        case kind::ignored:
+            break;
+    }
+}
+
+void handle_line(const char* line) {
+    char key[config_line_size];
+    char value[config_line_size];
+    split_key_value(line, key, sizeof key, value, sizeof value);
+    upper_case(value);
+    if (key[0] == '\0' || key[0] == ';') return;
+    const int row = find_config_key(key);
+    if (row < 0) return;
+    store_value(key_table[row], value);
+}
+
+template <class T>
+void clamp(T& value, T low, T high) {
+    if (value < low) value = low;
+    if (value > high) value = high;
+}
+
+void set_drive(char* field_text, std::size_t size, char drive) {
+    const char text_of_drive[] = {drive, ':', '\0'};
+    text::copy(field_text, size, text_of_drive);
+}
+
+void file_name(char* name, std::size_t size) {
+    text::format(name, size, "%sCONFIG.INI", the_config.directory);
+}
+
+// The word of an index; an index outside its list (a word that was not
+// recognised) is written as the list's first word, "OFF" for a switch.
+const char* word_of(config_kind word_kind, std::int16_t index) {
+    const auto words = config_words(word_kind);
+    if (index < 0 || static_cast<std::size_t>(index) >= words.size()) return words[0];
+    return words[static_cast<std::size_t>(index)];
+}
+
+// Writes one key line; false when the write failed.
+bool write_key(std::FILE* file, const config_key& row) {
+    char line_format[64];
+    switch (row.kind) {
+        case kind::text:
+            text::format(line_format, sizeof line_format, "%s = %s\n", row.key, row.value_format);
+            return host::fprintf(file, line_format, text_field(row)) >= 0;
+        case kind::integer:
+            text::format(line_format, sizeof line_format, "%s = %s\n", row.key, row.value_format);
+            return host::fprintf(file, line_format, static_cast<long>(field<std::int32_t>(row))) >= 0;
+        case kind::real:
+            text::format(line_format, sizeof line_format, "%s = %s\n", row.key, row.value_format);
+            return host::fprintf(file, line_format, static_cast<double>(field<float>(row))) >= 0;
+        case kind::bit_string: {
+            char bits[17];
+            format_bit_string(field<std::int16_t>(row), bits, sizeof bits);
+            text::format(line_format, sizeof line_format, "%s = %s\n", row.key, row.value_format);
+            return host::fprintf(file, line_format, bits) >= 0;
+        }
+        case kind::switch_word:
+        case kind::control:
+        case kind::resolution:
+        case kind::units:
+            return host::fprintf(file, "%s = %s\n", row.key,
+                                 word_of(row.kind, field<std::int16_t>(row))) >= 0;
+        case kind::ignored:
+            break;
+    }
+    return true;
+}
+
+}  // namespace
+
+verifier_config& config() { return the_config; }
+
+std::span<const config_key> config_keys() { return key_table; }
+
+std::span<const char* const> config_words(config_kind word_kind) {
+    switch (word_kind) {
+        case kind::switch_word: return switch_words;
+        case kind::control: return control_words;
+        case kind::resolution: return resolution_words;
+        case kind::units: return units_words;
+        default: return {};
+    }
+}
+
+void split_key_value(const char* line, char* key, std::size_t key_size, char* value,
+                     std::size_t value_size) {
+    const char* p = take_token(skip_blanks(line), key, key_size);
+    p = skip_blanks(p);
+    if (*p == '=') {
+        take_token(skip_blanks(p + 1), value, value_size);
+    } else if (value_size > 0) {
+        value[0] = '\0';
+    }
+}
+
+int find_config_key(const char* key) {
+    for (std::size_t row = 0; row < std::size(key_table); ++row)
+        if (std::strcmp(key_table[row].key, key) == 0) return static_cast<int>(row);
+    return -1;
+}
+
+int word_index(const char* value, std::span<const char* const> words) {
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (std::strcmp(words[i], value) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+std::int16_t parse_bit_string(const char* text) {
+    std::uint16_t bits = 0;
+    for (const char* p = skip_blanks(text); static_cast<unsigned char>(*p) >= 32; ++p) {
+        const bool set = *p == 'X' || *p == 'x' || *p == 'I' || *p == '1';
+        bits = static_cast<std::uint16_t>((bits << 1) | (set ? 1u : 0u));
+    }
+    return static_cast<std::int16_t>(bits);
+}
+
+void format_bit_string(std::int16_t bits, char* buffer, std::size_t size) {
+    char text_of_bits[17];
+    const auto flags = static_cast<std::uint16_t>(bits);
+    for (int i = 0; i < 16; ++i) text_of_bits[i] = (flags >> (15 - i)) & 1u ? 'X' : '_';
+    text_of_bits[16] = '\0';
+    text::copy(buffer, size, text_of_bits);
+}
+
+void normalize_config() {
+    verifier_config& c = the_config;
+    clamp(c.SysStep, 1, 999999);
+    clamp(c.TurboStep, 1, 999999);
+    clamp(c.SysLightPsi, -120.0f, 120.0f);
+    const char drive = platform::current_drive();
+    set_drive(c.SysDrive, sizeof c.SysDrive, drive);
+    set_drive(c.NextDrive, sizeof c.NextDrive, drive);
+    clamp<std::int16_t>(c.PrevRes, 0, 2);   // COARSE..FINE
+    clamp<std::int16_t>(c.QiroRes, 0, 3);   // COARSE..SUPERFINE
+    clamp<std::int16_t>(c.TurboRes, 1, 2);  // MEDIUM..FINE
+    clamp(c.FeedLevel, 0.0f, 10000.0f);
+    if (c.DefaultControl < 0) c.DefaultControl = 0;  // FANUC
+    // Three sign-letter pairs. Positions past a short value keep what the
+    // field held there before the read (the setup reset puts "+A+B+C").
+    char* abc = c.ControlABCcodes;
+    for (int i = 0; i < 6; i += 2) {
+        if (abc[i] != '-') abc[i] = '+';
+        const char axis = abc[i + 1];
+        if (axis != 'A' && axis != 'B' && axis != 'C') abc[i + 1] = 'A';
+    }
+    abc[6] = '\0';
+    c.DefaultUnits = static_cast<std::int16_t>(c.DefaultUnits & 1);  // unknown (-1): MILLIMETERS
+}
+
+void default_config() {
+    for (const config_key& row : key_table)
+        if (row.default_value) store_value(row, row.default_value);
+    const char drive = platform::current_drive();
+    set_drive(the_config.SysDrive, sizeof the_config.SysDrive, drive);
+    set_drive(the_config.NextDrive, sizeof the_config.NextDrive, drive);
+}
+
+void read_config() {
+    char name[config_directory_size + 16];
+    file_name(name, sizeof name);
+    std::FILE* file = host::fopen(name, "r+");
+    if (!file) {
+        default_config();
+        return;
+    }
+    // fgets gives a last line without a line end like any other line.
+    char line[line_piece];
+    while (host::fgets(line, line_piece, file)) handle_line(line);
+    host::fclose(file);
+    normalize_config();
+}
+
+bool write_config() {
+    char name[config_directory_size + 16];
+    file_name(name, sizeof name);
+    std::FILE* file = host::fopen(name, "w+");
+    if (!file) return false;
+    bool written = true;
+    for (const char* line : header_lines) written = host::fprintf(file, "%s\n", line) >= 0 && written;
+    for (const config_key& row : key_table) written = write_key(file, row) && written;
+    return host::fclose(file) == 0 && written;
+}
+
+void set_config_directory(const char* directory) { text::copy(the_config.directory, directory); }
+void set_qiro_input_ext(const char* extension) { text::copy(the_config.QiroInputExt, extension); }
+void set_qiro_path(const char* path) { text::copy(the_config.QiroPath, path); }
+void set_project_name(const char* name) { text::copy(the_config.Project_Name, name); }
+void set_rvp_filename(const char* name) { text::copy(the_config.RVP_Filename, name); }
+void set_control_filename(const char* name) { text::copy(the_config.ControlFilename, name); }
+
+void set_view_angles(float first, float second) {
+    the_config.SysPsi = first;
+    the_config.SysFita = second;
+}
+
+}  // namespace zorb

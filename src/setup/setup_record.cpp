@@ -1,0 +1,43 @@
+#include "setup/setup_record.hpp"
+
+#include <new>
+
+#include "config/verifier_config.hpp"
+#include "util/text.hpp"
+
+namespace zorb {
+
+static_assert(sizeof(verifier_config::ControlFilename) == control_size);
+static_assert(sizeof(verifier_config::ControlABCcodes) == abc_modes_size);
+
+setup_record& setup() {
+    static setup_record record = [] {
+        setup_record fresh{};
+        fresh.Control = config().ControlFilename;
+        fresh.ABC_modes = config().ControlABCcodes;
+        return fresh;
+    }();
+    return record;
+}
+
+void reset_setup_record() {
+    setup_record& r = setup();
+    r.Stock_Table_Z = 0;
+    r.Machine_Travels = {0, 0, 0};
+    r.ToolChange_position = {0, 0, 0};
+    r.Default_Tool = -1;
+    r.Four_AxisMode = -1;
+    text::copy(r.ABC_modes, abc_modes_size, "+A+B+C");
+    r.stock_count = 0;
+    r.stocks[0].shape = shape_box;
+    r.n_Tools = 0;
+    // Allocated once and kept for the library's life.
+    if (!r.tools) r.tools = new (std::nothrow) tool_record[max_tools];
+    if (r.tools)
+        for (std::size_t k = 0; k < max_tools; ++k) r.tools[k] = tool_record{type_tholder, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < 6; ++i) r.work_offsets[i] = {0, 0, 0};
+    for (float& offset : r.diameter_offsets) offset = 0;
+    for (float& offset : r.length_offsets) offset = 0;
+}
+
+}  // namespace zorb

@@ -1,0 +1,32 @@
+// The setup file writer: one walk over the setup key table writes the whole
+// .STP file from the setup record; stock and tool lines come from the record
+// field table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zorb {
+
+// Writes the setup record to name after replacing the name's last three
+// characters with "STP" (text mode: the platform's line ends). Sets
+// Default_Height, the z of SpindleOrigin, Bottom_Z and ToolHolder first.
+// True when the file was opened, every line written and the file closed; a
+// name shorter than three characters is refused.
+bool write_setup_file(char* name);
+
+// Whether a row of the record field table (0..15) is written on the line of a
+// stock of this shape.
+bool stock_field_applies(int field, int shape);
+
+// Whether a tool row (0 "Tool" .. 10 "Shank_H", counted from "Tool") is
+// written on the line of a tool of this type; the positive reals are in
+// addition dropped when not above 0.00001.
+bool tool_field_applies(int field, int type);
+
+// Text of an encoded tool number: "T" and the digits (value modulo 1e8), with
+// a point before the last value / 1e8 of them: 12 -> "T12",
+// 100000125 -> "T12.5". Cut to size (32 is always enough).
+void format_tool_number(char* buffer, std::size_t size, std::int32_t value);
+
+}  // namespace zorb

@@ -1,0 +1,311 @@
+// CONFIG.INI: the defaults file byte for byte, what the reader makes of each
+// kind of line, the repair, and a round trip that changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "config/verifier_config.hpp"
+#include "platform/platform.hpp"
+#include "setup/host_streams.hpp"
+
+namespace {
+
+using zorb::config;
+
+std::string drive_text() { return std::string(1, zorb::platform::current_drive()) + ":"; }
+
+// The defaults file with the drive the platform reports instead of C:.
+std::string defaults_on_current_drive() {
+    std::string text = zorb_test::fixture("config/defaults.INI");
+    for (const char* key : {"SysDrive = C:", "NextDrive = C:"}) {
+        const auto at = text.find(key);
+        if (at != std::string::npos) text[at + std::string(key).size() - 2] = zorb::platform::current_drive();
+    }
+    return text;
+}
+
+// The seven header lines of every written file.
+std::string header() {
+    const std::string text = zorb_test::fixture("config/defaults.INI");
+    std::size_t end = 0;
+    for (int line = 0; line < 7; ++line) end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+}
+
+std::string line_of(const std::string& text, const std::string& key) {
+    const std::string start = key + " =";
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(start, 0) == 0) return line;
+    return "(no " + key + " line)";
+}
+
+class ConfigFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zorb_test::bind_standard_streams();
+        config() = zorb::verifier_config{};
+        std::filesystem::create_directory(scratch.path() / "SYSTEM");
+        zorb::set_config_directory("SYSTEM\\");
+    }
+
+    std::filesystem::path file() const { return scratch.path() / "SYSTEM" / "CONFIG.INI"; }
+
+    // Reads text as CONFIG.INI, writes it back and returns what was written.
+    std::string rewritten(const std::string& text) {
+        zorb_test::write_text(file(), text);
+        zorb::read_config();
+        EXPECT_TRUE(zorb::write_config());
+        return zorb_test::read_text(file());
+    }
+
+    zorb_test::scratch_directory scratch;
+};
+
+TEST_F(ConfigFile, MissingFileGivesTheDefaultsByteForByte) {
+#ifndef _WIN32
+    // Drive C is the scratch directory, so the current drive is C.
+    ::setenv("ZORB_DRIVE_C", scratch.path().c_str(), 1);
+    zorb::set_config_directory("C:\\SYSTEM\\");
+    EXPECT_EQ(zorb::platform::current_drive(), 'C');
+#endif
+    zorb::read_config();
+    EXPECT_TRUE(zorb::write_config());
+    const std::string written = zorb_test::read_text(file());
+#ifndef _WIN32
+    ::unsetenv("ZORB_DRIVE_C");
+    EXPECT_EQ(written, zorb_test::fixture("config/defaults.INI"));
+#else
+    EXPECT_EQ(written, defaults_on_current_drive());
+#endif
+    EXPECT_EQ(zorb_test::read_bytes(file()), zorb_test::on_disk(written));
+}
+
+TEST_F(ConfigFile, ReaderTakesEachKindOfLine) {
+    struct Case {
+        std::string lines;  // after the header
+        const char* key;
+        std::string expected;  // the key's line after read and rewrite
+    };
+    const Case cases[] = {
+        {"sysstep = 7\n", "SysStep", "SysStep = 5"},  // keys are case-sensitive
+        {"SysStep = 0\n", "SysStep", "SysStep = 1"},
+        {"SysStep = 1000000\n", "SysStep", "SysStep = 999999"},
+        {"SysStep = 99999999999\n", "SysStep", "SysStep = 999999"},  // not wrapped to negative
+        {"SysStep = -3\n", "SysStep", "SysStep = 1"},
+        {"SysStep 7\n", "SysStep", "SysStep = 1"},  // no "=": empty value, 0
+        {"  SysStep\t=   7   extra\n", "SysStep", "SysStep = 7"},
+        {"SysStep=8", "SysStep", "SysStep = 8"},  // last line without a line end
+        {"SysStep = 7\nSysStep = 9\n", "SysStep", "SysStep = 9"},
+        {";SysStep = 7\n", "SysStep", "SysStep = 5"},
+        {"TurboStep = 12abc\n", "TurboStep", "TurboStep = 12"},
+        {"AlbLastNCLine = -40\n", "AlbLastNCLine", "AlbLastNCLine = -40"},
+        {"QiroRes = hyperfine\n", "QiroRes", "QiroRes = SUPERFINE"},
+        {"TurboRes = COARSE\n", "TurboRes", "TurboRes = MEDIUM"},
+        {"PrevRes = SUPERFINE\n", "PrevRes", "PrevRes = FINE"},
+        {"PrevRes = ultra\n", "PrevRes", "PrevRes = COARSE"},
+        {"DefaultUnits = METRIC\n", "DefaultUnits", "DefaultUnits = MILLIMETERS"},
+        {"DefaultUnits = inches\n", "DefaultUnits", "DefaultUnits = INCHES"},
+        {"DefaultControl = ISO\n", "DefaultControl", "DefaultControl = FANUC"},
+        {"DefaultControl = eia\n", "DefaultControl", "DefaultControl = EIA"},
+        {"ParsedFlag = on\n", "ParsedFlag", "ParsedFlag = ON"},
+        {"ParsedFlag = maybe\n", "ParsedFlag", "ParsedFlag = OFF"},
+        {"SpindleCheck = ON\n", "SpindleCheck", "SpindleCheck = ON"},
+        {"AlbFilename = c:\\jobs\\a.nc\n", "AlbFilename", "AlbFilename = C:\\JOBS\\A.NC"},
+        {"VideoMode = vga 640\n", "VideoMode", "VideoMode = VGA"},
+        {"QiroInputExt = toolong\n", "QiroInputExt", "QiroInputExt = TOOL"},  // cut to its field
+        {"AlbFilename = " + std::string(200, 'a') + "\n", "AlbFilename",
+         "AlbFilename = " + std::string(84, 'A')},
+        // Longer than a line piece: the rest of the line is a piece of its own.
+        {"AlbFilename = " + std::string(300, 'b') + "\n", "AlbFilename",
+         "AlbFilename = " + std::string(84, 'B')},
+        {"StopMode = X_X\n", "StopMode", "StopMode = _____________X_X"},
+        {"StopMode = xI1.\n", "StopMode", "StopMode = ____________XXX_"},
+        {"SysPsi = 12.5\n", "SysPsi", "SysPsi = 12.5"},
+        {"SysLightPsi = -500\n", "SysLightPsi", "SysLightPsi = -120.0"},
+        {"SysLightPsi = 1e300\n", "SysLightPsi", "SysLightPsi = 120.0"},
+        {"FeedLevel = 20000\n", "FeedLevel", "FeedLevel = 10000.0"},
+        {"FeedLevel = none\n", "FeedLevel", "FeedLevel =   0.0"},
+        {"ControlABCcodes = -B+X-C\n", "ControlABCcodes", "ControlABCcodes = -B+A-C"},
+        {"ControlABCcodes = +A+B+C+A\n", "ControlABCcodes", "ControlABCcodes = +A+B+C"},
+        // A short value: the positions past it keep the "+A+B+C" held before.
+        {"ControlABCcodes = -b\n", "ControlABCcodes", "ControlABCcodes = -B+B+C"},
+        {"ControlABCcodes = a?\n", "ControlABCcodes", "ControlABCcodes = +A+B+C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines.substr(0, 40));
+        zorb::default_config();  // what the previous run left
+        EXPECT_EQ(line_of(rewritten(header() + c.lines), c.key), c.expected);
+    }
+}
+
+TEST_F(ConfigFile, DrivesAreAlwaysTheCurrentDrive) {
+    const std::string text = rewritten(header() + "SysDrive = Q:\nNextDrive = r:\n");
+    EXPECT_EQ(line_of(text, "SysDrive"), "SysDrive = " + drive_text());
+    EXPECT_EQ(line_of(text, "NextDrive"), "NextDrive = " + drive_text());
+}
+
+TEST_F(ConfigFile, CommentsUnknownAndIgnoredKeysAreNotCarriedOver) {
+    zorb::default_config();
+    const std::string text = rewritten(header() +
+                                       "; a note\n"
+                                       "Unknown = 3\n"
+                                       "ConfigVersion = 9\n"
+                                       "GoMode = STEP\n"
+                                       "=orphan\n"
+                                       "\n");
+    EXPECT_EQ(text, defaults_on_current_drive());
+}
+
+TEST_F(ConfigFile, FileWithoutKeysKeepsEveryFieldRepaired) {
+    for (const std::string& contents : {header(), std::string()}) {
+        config() = zorb::verifier_config{};
+        zorb::set_config_directory("SYSTEM\\");
+        zorb::set_qiro_path("C:\\JOBS\\");
+        config().TurboRes = 2;
+        config().SysLightPsi = 200;
+        zorb_test::write_text(file(), contents);
+        zorb::read_config();
+        EXPECT_STREQ(config().QiroPath, "C:\\JOBS\\");
+        EXPECT_EQ(config().TurboRes, 2);
+        EXPECT_EQ(config().SysLightPsi, 120.0f);
+        EXPECT_EQ(config().SysStep, 1);  // zero before, repaired
+        EXPECT_EQ(config().TurboStep, 1);
+        EXPECT_EQ(config().TurboRes, 2);
+        EXPECT_EQ(config().PrevRes, 0);
+        EXPECT_STREQ(config().ControlABCcodes, "+A+A+A");  // empty before
+        EXPECT_EQ(std::string(config().SysDrive), drive_text());
+    }
+}
+
+TEST_F(ConfigFile, ReadWriteReadChangesNothing) {
+    zorb_test::write_text(file(), zorb_test::fixture("config/job_values.INI"));
+    zorb::read_config();
+    ASSERT_TRUE(zorb::write_config());
+    const std::string first = zorb_test::read_text(file());
+    zorb::read_config();
+    ASSERT_TRUE(zorb::write_config());
+    EXPECT_EQ(zorb_test::read_text(file()), first);
+
+    EXPECT_EQ(line_of(first, "Project_Name"), "Project_Name = D:\\QIRO\\WQIRO\\TEMP\\NCI.PRJ");
+    EXPECT_EQ(line_of(first, "QiroInputExt"), "QiroInputExt = NCI");
+    EXPECT_EQ(line_of(first, "ControlABCcodes"), "ControlABCcodes = -A+B-C");
+    EXPECT_EQ(line_of(first, "SysPsi"), "SysPsi = -45.5");
+    EXPECT_EQ(line_of(first, "StopMode"), "StopMode = X__X____________");
+    EXPECT_EQ(line_of(first, "QiroRes"), "QiroRes = SUPERFINE");
+    EXPECT_EQ(first.find("kept by hand"), std::string::npos);
+    EXPECT_EQ(first.find("Unknown"), std::string::npos);
+    EXPECT_EQ(first.rfind(header(), 0), 0u);
+}
+
+TEST_F(ConfigFile, JobBuildValuesReplaceWhatTheFileNamed) {
+    zorb::set_control_filename("D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF");
+    zorb_test::write_text(file(), header() + "ControlFilename = c:\\old\\other.mcf\n");
+    zorb::read_config();
+    EXPECT_STREQ(config().ControlFilename, "C:\\OLD\\OTHER.MCF");
+    zorb::set_qiro_input_ext("NCIXYZ");
+    zorb::set_qiro_path("C:\\JOBS\\");
+    zorb::set_project_name("D:\\QIRO\\WQIRO\\TEMP\\NCI.PRJ");
+    zorb::set_rvp_filename("D:\\QIRO\\WQIRO\\TEMP\\PART1.RVP");
+    zorb::set_control_filename("D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF");
+    zorb::set_view_angles(-90.0f, 35.25f);
+    ASSERT_TRUE(zorb::write_config());
+    const std::string text = zorb_test::read_text(file());
+    EXPECT_EQ(line_of(text, "ControlFilename"), "ControlFilename = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF");
+    EXPECT_EQ(line_of(text, "QiroInputExt"), "QiroInputExt = NCIX");  // five with its end
+    EXPECT_EQ(line_of(text, "QiroPath"), "QiroPath = C:\\JOBS\\");
+    EXPECT_EQ(line_of(text, "Project_Name"), "Project_Name = D:\\QIRO\\WQIRO\\TEMP\\NCI.PRJ");
+    EXPECT_EQ(line_of(text, "RVP_Filename"), "RVP_Filename = D:\\QIRO\\WQIRO\\TEMP\\PART1.RVP");
+    EXPECT_EQ(line_of(text, "SysPsi"), "SysPsi = -90.0");
+    EXPECT_EQ(config().SysFita, 35.25f);
+}
+
+TEST_F(ConfigFile, WriteTellsWhetherTheFileWasWritten) {
+    zorb::set_config_directory("NOWHERE\\");
+    EXPECT_FALSE(zorb::write_config());
+    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "NOWHERE"));
+}
+
+#ifndef _WIN32
+std::FILE* open_full_device(const char*, const char* mode) { return std::fopen("/dev/full", mode); }
+
+TEST_F(ConfigFile, AFileThatCannotBeCompletedIsReported) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    zorb::default_config();
+    zorb::host::bindings()[zorb::contract::word::fopen] = zorb_test::address_of(&open_full_device);
+    EXPECT_FALSE(zorb::write_config());
+}
+#endif
+
+TEST(ConfigLine, SplitKeyValue) {
+    struct Case {
+        const char* line;
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"SysStep=5", "SysStep", "5"},
+        {" \t SysStep  =  5  extra\r\n", "SysStep", "5"},
+        {"SysStep 5", "SysStep", ""},
+        {"SysStep", "SysStep", ""},
+        {"k = a=b", "k", "a"},
+        {"k==b", "k", ""},
+        {"=5", "", "5"},
+        {"", "", ""},
+        {"\n", "", ""},
+        {"LongerKey = longervalue", "LongerK", "longerv"},  // cut to 8-character buffers
+    };
+    for (const Case& c : cases) {
+        char key[8] = "junk";
+        char value[8] = "junk";
+        zorb::split_key_value(c.line, key, sizeof key, value, sizeof value);
+        EXPECT_STREQ(key, c.key) << c.line;
+        EXPECT_STREQ(value, c.value) << c.line;
+    }
+}
+
+TEST(ConfigLine, KeysAndWords) {
+    EXPECT_EQ(zorb::config_keys().size(), 35u);
+    EXPECT_EQ(zorb::find_config_key("ConfigVersion"), 0);
+    EXPECT_EQ(zorb::find_config_key("SysStep"), 17);
+    EXPECT_EQ(zorb::find_config_key("GoMode"), 34);
+    EXPECT_EQ(zorb::find_config_key("sysstep"), -1);
+    EXPECT_EQ(zorb::find_config_key(""), -1);
+    const auto resolution = zorb::config_words(zorb::config_kind::resolution);
+    EXPECT_EQ(zorb::word_index("HYPERFINE", resolution), 4);
+    EXPECT_EQ(zorb::word_index("COARSE", resolution), 0);
+    EXPECT_EQ(zorb::word_index("medium", resolution), -1);
+    EXPECT_EQ(zorb::word_index("", resolution), -1);
+}
+
+TEST(ConfigLine, BitStrings) {
+    struct Case {
+        const char* text;
+        std::int16_t bits;
+    };
+    const Case cases[] = {
+        {"X_X", 5},
+        {"  \txI1_", 14},
+        {"", 0},
+        {"X________________", 0},  // only the last 16 count
+        {"XXXXXXXXXXXXXXXX", -1},
+        {"X_______________", static_cast<std::int16_t>(0x8000)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zorb::parse_bit_string(c.text), c.bits) << c.text;
+
+    char text[17];
+    zorb::format_bit_string(5, text, sizeof text);
+    EXPECT_STREQ(text, "_____________X_X");
+    zorb::format_bit_string(-1, text, sizeof text);
+    EXPECT_STREQ(text, "XXXXXXXXXXXXXXXX");
+    zorb::format_bit_string(static_cast<std::int16_t>(0x8000), text, sizeof text);
+    EXPECT_STREQ(text, "X_______________");
+    char small[4];
+    zorb::format_bit_string(5, small, sizeof small);
+    EXPECT_STREQ(small, "___");
+}
+
+}  // namespace
