@@ -1,6 +1,5 @@
 #include "config/verifier_config.hpp"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "host/services.hpp"
 #include "platform/platform.hpp"
+#include "util/numbers.hpp"
 #include "util/text.hpp"
 
 namespace zorb {
@@ -127,12 +127,7 @@ std::int32_t parse_integer(const char* text) {
 }
 
 float parse_real(const char* text) {
-    const double value = std::strtod(text, nullptr);
-    // Narrowing an out-of-range double is undefined: give the infinity it
-    // would round to.
-    if (value > FLT_MAX) return HUGE_VALF;
-    if (value < -FLT_MAX) return -HUGE_VALF;
-    return static_cast<float>(value);
+    return numbers::to_float(numbers::decimal_value(text));
 }
 
 template <class T>

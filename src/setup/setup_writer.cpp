@@ -7,6 +7,7 @@
 
 #include "host/services.hpp"
 #include "setup/setup_record.hpp"
+#include "util/numbers.hpp"
 #include "util/text.hpp"
 
 namespace zorb {
@@ -305,7 +306,7 @@ void write_tool_lines(output& out, const setup_record& r) {
         // The file's angle is the supplement of twice the stored one; the
         // record keeps its own.
         tool_record tool = r.tools[k];
-        tool.Alpha = static_cast<float>(180.0 - 2.0 * static_cast<double>(tool.Alpha));
+        tool.Alpha = numbers::to_float(180.0 - 2.0 * static_cast<double>(tool.Alpha));
         for (int row = first_tool_row; row < static_cast<int>(std::size(record_fields)); ++row) {
             const record_field& f = record_fields[row];
             const void* value = &at<char>(&tool, f.offset);
@@ -356,8 +357,8 @@ void settle_values(setup_record& r) {
     const double lx = size(stock.upper.x, stock.lower.x);
     const double ly = size(stock.upper.y, stock.lower.y);
     const double lz = size(stock.upper.z, stock.lower.z);
-    r.Default_Height = static_cast<float>(std::sqrt(std::sqrt(lx * ly) * lz));
-    r.SpindleOrigin.z = static_cast<float>(static_cast<double>(stock.upper.z) + 4.0 * (lx + ly + lz));
+    r.Default_Height = numbers::to_float(std::sqrt(std::sqrt(lx * ly) * lz));
+    r.SpindleOrigin.z = numbers::to_float(static_cast<double>(stock.upper.z) + 4.0 * (lx + ly + lz));
     r.Bottom_Z = 1;    // BOTTOM
     r.ToolHolder = 1;  // ON
 }

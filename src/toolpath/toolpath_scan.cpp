@@ -6,6 +6,7 @@
 
 #include "host/services.hpp"
 #include "toolpath/nci_lines.hpp"
+#include "util/numbers.hpp"
 #include "util/text.hpp"
 
 namespace zorb {
@@ -126,7 +127,7 @@ float nci_field(int n, const char* line) {
         }
     }
     if (count < n) return 0.0f;
-    return static_cast<float>(std::strtod(start, nullptr));
+    return numbers::to_float(numbers::decimal_value(start));
 }
 
 int scan_toolpath(const char* path) {
