@@ -13,6 +13,7 @@
 
 namespace {
 
+using namespace zorb_test;
 using namespace dialog_test;
 using zorb::cam_host::Host;
 using zorb::job_settings;
@@ -36,7 +37,7 @@ protected:
 
     std::size_t stores() const { return trace_of(host, "host_store_entity").size(); }
 
-    work_directory work;
+    dialog_work work;
     Host host;
 };
 

@@ -11,13 +11,14 @@
 
 namespace {
 
+using namespace zorb_test;
 using namespace dialog_test;
 using zorb::cam_host::Host;
 
 class NciChoice : public ::testing::Test {
 protected:
     void SetUp() override { reset_plugin_state(); }
-    work_directory work;
+    dialog_work work;
     Host host;
 };
 

@@ -11,6 +11,7 @@
 
 namespace {
 
+using namespace zorb_test;
 using namespace dialog_test;
 using zorb::cam_host::Host;
 using zorb::job_settings;
@@ -18,7 +19,7 @@ using zorb::job_settings;
 class ParameterFile : public ::testing::Test {
 protected:
     void SetUp() override { reset_plugin_state(); }
-    work_directory work;
+    dialog_work work;
     Host host;
 };
 

@@ -12,6 +12,7 @@
 
 namespace {
 
+using namespace zorb_test;
 using namespace dialog_test;
 using zorb::cam_host::Host;
 using zorb::job_settings;
@@ -43,7 +44,7 @@ protected:
         return last;
     }
 
-    work_directory work;
+    dialog_work work;
     Host host;
 };
 

@@ -15,6 +15,7 @@
 
 namespace {
 
+using namespace zorb_test;
 using namespace dialog_test;
 using zorb::cam_host::Host;
 using zorb::job_settings;
@@ -47,7 +48,7 @@ protected:
         ASSERT_TRUE(result.ok) << result.error;
     }
 
-    work_directory work;
+    dialog_work work;
     Host host;
 };
 

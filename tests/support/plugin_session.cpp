@@ -1,0 +1,235 @@
+#include "support/plugin_session.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "dialog/job_settings.hpp"
+#include "host/exports.hpp"
+#include "host/services.hpp"
+#include "toolpath/nci_fit.hpp"
+
+#if !defined(_WIN32)
+#include "path_map.hpp"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace zorb_test {
+
+namespace {
+
+// What runs in place of m_main's session, and of the item callback.
+std::function<void()>& session_body() {
+    static std::function<void()> body;
+    return body;
+}
+
+std::function<void(zorb::contract::dialog_handle)>& dialog_body() {
+    static std::function<void(zorb::contract::dialog_handle)> body;
+    return body;
+}
+
+std::int32_t body_main(zorb::contract::word_t* table) {
+    zorb::host::bind(table);
+    session_body()();
+    zorb::host::end_plugin();
+    return 1;
+}
+
+std::int32_t dialog_main(zorb::contract::word_t* table) {
+    zorb::host::bind(table);
+    zorb::host::run_dialog("zorb", 0, 1, 1, zorb::host::get_dialog_parent(), 0, 0);
+    zorb::host::end_plugin();
+    return 1;
+}
+
+// Event 1 is the shown event every item gets as the dialog opens.
+void dialog_callback(zorb::contract::item_record record) {
+    if (record.event == 1 || !dialog_body()) return;
+    auto body = std::move(dialog_body());
+    dialog_body() = nullptr;
+    body(record.handle);
+}
+
+std::string windows_form(const fs::path& native) {
+#if defined(_WIN32)
+    std::string text = native.string();
+#else
+    std::string text = zorb::path_map::to_windows(native.string());
+#endif
+    if (text.empty() || text.back() != '\\') text += '\\';
+    return text;
+}
+
+std::string read_stream(std::ifstream& in) {
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Loads the script and runs the plug-in; a script error is the run's error.
+zorb::cam_host::RunResult run_plugin(zorb::cam_host::Host& host, const work_directory& work,
+                                     const std::string& script, const zorb::cam_host::Plugin& plugin) {
+    host.set_work_directory(work.native());
+    host.enable_trace(true);
+    if (!host.load_script_text(script)) {
+        zorb::cam_host::RunResult bad;
+        bad.error = host.error();
+        return bad;
+    }
+    return host.run(plugin);
+}
+
+}  // namespace
+
+work_directory::work_directory() {
+    std::random_device random;
+    const fs::path base = fs::temp_directory_path();
+    fs::path dir;
+    do {
+        dir = base / ("zw" + std::to_string(random() % 1000000));
+    } while (fs::exists(dir));
+    fs::create_directories(dir);
+    native_ = dir.string();
+    windows_ = windows_form(dir);
+}
+
+work_directory::~work_directory() {
+    std::error_code ignored;
+    fs::remove_all(native_, ignored);
+}
+
+std::string work_directory::native_file(const std::string& name) const {
+    return (fs::path(native_) / name).string();
+}
+
+void work_directory::make_directory(const std::string& name) const { fs::create_directories(native_file(name)); }
+
+void work_directory::copy_fixture(const std::string& relative) const {
+    const fs::path from = fs::path(ZORB_FIXTURES) / relative;
+    fs::copy_file(from, fs::path(native_) / from.filename());
+}
+
+void work_directory::write_file(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(native_file(name), std::ios::binary);
+    out << bytes;
+}
+
+std::string work_directory::read_file(const std::string& name) const {
+    std::ifstream in(native_file(name), std::ios::binary);
+    return read_stream(in);
+}
+
+void work_directory::write_text(const std::string& name, const std::string& text) const {
+    std::ofstream out(native_file(name));
+    out << text;
+}
+
+std::string work_directory::read_text(const std::string& name) const {
+    std::ifstream in(native_file(name));
+    return read_stream(in);
+}
+
+bool work_directory::has_file(const std::string& name) const { return fs::exists(native_file(name)); }
+
+zorb::cam_host::Plugin linked_plugin() {
+    zorb::cam_host::Plugin plugin;
+    plugin.m_main = &m_main;
+    plugin.item_callback = &fncb_zorb;
+    plugin.dlg_string = dlg_string;
+    plugin.dlg_real = &dlg_real;
+    return plugin;
+}
+
+zorb::cam_host::RunResult run_session_script(zorb::cam_host::Host& host, const work_directory& work,
+                                             const std::string& script) {
+    return run_plugin(host, work, script, linked_plugin());
+}
+
+zorb::cam_host::RunResult run_in_session(zorb::cam_host::Host& host, const work_directory& work,
+                                         const std::string& script, std::function<void()> body) {
+    session_body() = std::move(body);
+    zorb::cam_host::Plugin plugin = linked_plugin();
+    plugin.m_main = &body_main;
+    auto result = run_plugin(host, work, script, plugin);
+    session_body() = nullptr;
+    return result;
+}
+
+zorb::cam_host::RunResult run_in_dialog(zorb::cam_host::Host& host, const work_directory& work,
+                                        const std::string& script,
+                                        std::function<void(zorb::contract::dialog_handle)> body) {
+    dialog_body() = std::move(body);
+    zorb::cam_host::Plugin plugin = linked_plugin();
+    plugin.m_main = &dialog_main;
+    plugin.item_callback = &dialog_callback;
+    auto result = run_plugin(host, work, script, plugin);
+    if (dialog_body()) {
+        ADD_FAILURE() << "the dialog's body never ran: the script has no event after \"dialog zorb\"";
+        dialog_body() = nullptr;
+    }
+    return result;
+}
+
+void reset_plugin_state() {
+    zorb::settings() = {};
+    zorb::box_move_totals() = {};
+    zorb::current_dialog() = 0;
+    zorb::nci_fit_reader() = {};
+}
+
+int transcript_count(const zorb::cam_host::Host& host, const std::string& text) {
+    int n = 0;
+    for (const std::string& line : host.transcript())
+        if (line.find(text) != std::string::npos) ++n;
+    return n;
+}
+
+std::vector<std::string> trace_of(const zorb::cam_host::Host& host, const std::string& prefix) {
+    std::vector<std::string> lines;
+    for (const std::string& line : host.trace())
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> calls_to(const zorb::cam_host::Host& host, std::initializer_list<const char*> services) {
+    std::vector<std::string> calls;
+    for (const std::string& line : host.trace()) {
+        const std::string name = line.substr(0, line.find('('));
+        for (const char* service : services) {
+            if (name != service) continue;
+            calls.push_back(line.substr(0, line.find(" -> ")));
+            break;
+        }
+    }
+    return calls;
+}
+
+std::string with_crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::string on_disk(const std::string& text) {
+#if defined(_WIN32)
+    return with_crlf(text);
+#else
+    return text;
+#endif
+}
+
+std::string fixture(const std::string& relative) {
+    std::ifstream in(fs::path(ZORB_FIXTURES) / relative, std::ios::binary);
+    EXPECT_TRUE(in.good()) << relative;
+    return read_stream(in);
+}
+
+}  // namespace zorb_test
