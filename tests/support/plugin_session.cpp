@@ -209,6 +209,12 @@ std::vector<std::string> calls_to(const zorb::cam_host::Host& host, std::initial
     return calls;
 }
 
+std::vector<std::string> screen_calls(const zorb::cam_host::Host& host) {
+    return calls_to(host, {"host_clear_prompt", "host_reset_menu", "host_show_prompt", "host_show_prompt_id",
+                           "host_show_message", "host_wait_key", "host_show_menu", "host_get_menu_choice",
+                           "host_input_real", "host_pick_point", "host_show_dialog"});
+}
+
 std::string with_crlf(const std::string& text) {
     std::string out;
     for (char c : text) {

@@ -79,6 +79,10 @@ std::vector<std::string> trace_of(const zorb::cam_host::Host& host, const std::s
 // their results: "host_show_prompt_id(10002)", "host_pick_point()".
 std::vector<std::string> calls_to(const zorb::cam_host::Host& host, std::initializer_list<const char*> services);
 
+// The calls that reach the user (prompts, messages, menus, inputs, picks,
+// the dialog hidden or shown), as calls_to gives them.
+std::vector<std::string> screen_calls(const zorb::cam_host::Host& host);
+
 // The text with every LF turned into CR LF.
 std::string with_crlf(const std::string& text);
 

@@ -1,23 +1,24 @@
 // The toolpath measurement: each case is a tiny NCI text, read as written and
-// again with CR LF line ends, which must give the same box.
+// again with CR LF line ends, which must give the same box. The fits run in a
+// session of the stand-in host, which also checks that every stream is closed.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "dialog/job_settings.hpp"
-#include "toolpath/fake_host.hpp"
+#include "support/plugin_session.hpp"
 #include "toolpath/nci_fit.hpp"
 #include "util/text.hpp"
 
 namespace {
 
-using toolpath_test::bind_fake_host;
-using toolpath_test::temp_file;
-using toolpath_test::with_crlf;
 using zorb::job_settings;
+using zorb_test::with_crlf;
+using zorb_test::work_directory;
 
 constexpr double big = zorb::empty_box_limit;
 
@@ -48,13 +49,27 @@ void expect_box(const job_settings& r, const box_and_margins& e) {
     EXPECT_EQ(a.margin_z_bottom, e.margin_z_bottom);
 }
 
-// A fit of `nci` from a fresh reader (no tool yet); the record after it.
+// Runs body in a session that asks the user nothing; fails the test when the
+// host stops it or finds a stream left open.
+void in_session(const work_directory& work, const std::function<void()>& body) {
+    zorb::cam_host::Host host;
+    const auto run = zorb_test::run_in_session(host, work, "", body);
+    EXPECT_TRUE(run.ok) << run.error;
+}
+
+// A fit of `nci`, stored as JOB.NCI, from a fresh reader (no tool yet); the
+// record after it.
 job_settings fit(const std::string& nci, bool* result = nullptr) {
     zorb::nci_fit_reader() = {};
+    work_directory work;
+    work.write_file("JOB.NCI", nci);
+    const std::string path = work.windows() + "JOB.NCI";
     job_settings r{};
-    zorb::reset_job_settings(r, true);
-    temp_file file(nci);
-    const bool valid = zorb::fit_stock_to_toolpath(r, file.path(), 0, false);
+    bool valid = false;
+    in_session(work, [&] {
+        zorb::reset_job_settings(r, true);
+        valid = zorb::fit_stock_to_toolpath(r, path.c_str(), 0, false);
+    });
     if (result != nullptr) *result = valid;
     return r;
 }
@@ -107,32 +122,33 @@ TEST(NciFit, RecordsWidenTheBoxAndSetTheMargins) {
     for (const auto& c : cases) {
         for (bool crlf : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (crlf ? " (CR LF)" : ""));
-            bind_fake_host();
             bool valid = false;
             const job_settings r = fit(crlf ? with_crlf(c.nci) : std::string(c.nci), &valid);
             EXPECT_TRUE(valid);
             expect_box(r, c.expected);
-            EXPECT_EQ(toolpath_test::host().open_streams, 0);
         }
     }
 }
 
 TEST(NciFit, TheResetKeepsPathAllowancesAndStepAndClearsTheRest) {
-    bind_fake_host();
-    temp_file file(FLAT_05 "1\n0 0 0 0 0\n1\n0 4 6 -2 0\n");
-    ASSERT_LT(std::strlen(file.path()), sizeof(job_settings{}.nci_path));
+    work_directory work;
+    work.write_file("JOB.NCI", FLAT_05 "1\n0 0 0 0 0\n1\n0 4 6 -2 0\n");
+    const std::string path = work.windows() + "JOB.NCI";
+    ASSERT_LT(path.size(), sizeof(job_settings{}.nci_path));
     zorb::nci_fit_reader() = {};
     job_settings r;
     std::memset(&r, 0x3C, sizeof r);
-    zorb::text::copy(r.nci_path, file.path());  // the record's own path is read
+    zorb::text::copy(r.nci_path, path.c_str());  // the record's own path is read
     r.allowance_x = 1;
     r.allowance_y = 2;
     r.allowance_z = 3;
     r.nudge_step = 0.5;
     r.box_source = 1;
     zorb::box_move_totals() = {7, 8, 9};
-    ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, r.nci_path, 0, false));
-    EXPECT_STREQ(r.nci_path, file.path());
+    bool valid = false;
+    in_session(work, [&] { valid = zorb::fit_stock_to_toolpath(r, r.nci_path, 0, false); });
+    ASSERT_TRUE(valid);
+    EXPECT_EQ(r.nci_path, path);
     EXPECT_EQ(r.allowance_x, 1);
     EXPECT_EQ(r.allowance_y, 2);
     EXPECT_EQ(r.allowance_z, 3);
@@ -145,59 +161,91 @@ TEST(NciFit, TheResetKeepsPathAllowancesAndStepAndClearsTheRest) {
     EXPECT_EQ(r.centre_z, -1);
 }
 
+// The script of a session whose dialog's first event runs the fit.
+constexpr const char* fit_in_dialog = "dialog zorb\nevent 13 16\nclose confirm\n";
+
+// The calls with "dialog" standing for the handle.
+std::vector<std::string> with_handle(std::vector<std::string> calls, zorb::contract::dialog_handle handle) {
+    for (std::string& call : calls)
+        if (const auto at = call.find("dialog,"); at != std::string::npos)
+            call.replace(at, 6, std::to_string(handle));
+    return calls;
+}
+
 TEST(NciFit, PromptAndDialogAreHiddenAndRestoredAroundTheRead) {
     struct Case {
-        zorb::contract::dialog_handle handle;
+        bool in_dialog;  // the fit gets the dialog's handle, else 0
         bool show_prompt;
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {0, false, {}},
-        {0, true, {"clear_prompt", "prompt 10006", "clear_prompt"}},
-        {7, false, {"show_dialog 7 0", "show_dialog 7 1"}},
-        {7, true,
-         {"show_dialog 7 0", "clear_prompt", "prompt 10006", "clear_prompt", "show_dialog 7 1"}},
+        {false, false, {}},
+        {false, true, {"host_clear_prompt()", "host_show_prompt_id(10006)", "host_clear_prompt()"}},
+        {true, false, {"host_show_dialog(dialog, 0)", "host_show_dialog(dialog, 1)"}},
+        {true, true,
+         {"host_show_dialog(dialog, 0)", "host_clear_prompt()", "host_show_prompt_id(10006)",
+          "host_clear_prompt()", "host_show_dialog(dialog, 1)"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.handle * 10 + c.show_prompt);
-        auto& fake = bind_fake_host();
-        temp_file file(FLAT_05 MOVE_123);
+        SCOPED_TRACE(c.in_dialog * 10 + c.show_prompt);
+        work_directory work;
+        work.write_file("JOB.NCI", FLAT_05 MOVE_123);
+        const std::string path = work.windows() + "JOB.NCI";
         job_settings r{};
-        zorb::reset_job_settings(r, true);
-        EXPECT_TRUE(zorb::fit_stock_to_toolpath(r, file.path(), c.handle, c.show_prompt));
-        EXPECT_EQ(fake.calls, c.calls);
-        EXPECT_EQ(fake.open_streams, 0);
+        bool valid = false;
+        zorb::contract::dialog_handle handle = 0;
+        auto fit_with = [&](zorb::contract::dialog_handle h) {
+            handle = h;
+            zorb::reset_job_settings(r, true);
+            valid = zorb::fit_stock_to_toolpath(r, path.c_str(), h, c.show_prompt);
+        };
+        zorb::cam_host::Host host;
+        const auto run = c.in_dialog ? zorb_test::run_in_dialog(host, work, fit_in_dialog, fit_with)
+                                     : zorb_test::run_in_session(host, work, "", [&] { fit_with(0); });
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_TRUE(valid);
+        EXPECT_EQ(zorb_test::screen_calls(host), with_handle(c.calls, handle));
     }
 }
 
 TEST(NciFit, AMissingOrUnopenableFileChangesAndShowsNothing) {
     for (bool exists : {false, true}) {
         SCOPED_TRACE(exists ? "open refused" : "missing");
-        auto& fake = bind_fake_host();
-        temp_file file(FLAT_05 MOVE_123);
-        std::string path = file.path();
-        if (!exists) path += ".gone";
-        fake.refuse_open = exists;
+        work_directory work;
+        work.write_file("JOB.NCI", FLAT_05 MOVE_123);
+        const std::string path = work.windows() + (exists ? "JOB.NCI" : "JOB.NCI.gone");
         job_settings r{};
-        zorb::reset_job_settings(r, true);
-        r.allowance_x = 4;
-        const job_settings before = r;
-        EXPECT_FALSE(zorb::fit_stock_to_toolpath(r, path.c_str(), 7, true));
+        job_settings before{};
+        bool valid = true;
+        zorb::cam_host::Host host;
+        const std::string script = std::string(exists ? "fail open JOB.NCI\n" : "") + fit_in_dialog;
+        const auto run = zorb_test::run_in_dialog(host, work, script, [&](zorb::contract::dialog_handle h) {
+            zorb::reset_job_settings(r, true);
+            r.allowance_x = 4;
+            before = r;
+            valid = zorb::fit_stock_to_toolpath(r, path.c_str(), h, true);
+        });
+        ASSERT_TRUE(run.ok) << run.error;
+        EXPECT_FALSE(valid);
         EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
-        EXPECT_TRUE(fake.calls.empty());
-        EXPECT_EQ(fake.open_streams, 0);
+        EXPECT_TRUE(zorb_test::screen_calls(host).empty());
+        EXPECT_EQ(zorb_test::transcript_count(host, "(fault, line 1) opening"), exists ? 1 : 0);
     }
 }
 
 TEST(NciFit, TheToolAndPositionOutliveAFit) {
-    bind_fake_host();
     zorb::nci_fit_reader() = {};
-    temp_file first("1013\n0 1 0 1 0 0 0 0 3\n1\n0 9 9 9 0\n");
-    temp_file second("1\n0 1 2 3 0\n81\n0 5 6 7 0 0 0 0 0 0 0 0\n");
+    work_directory work;
+    work.write_file("FIRST.NCI", "1013\n0 1 0 1 0 0 0 0 3\n1\n0 9 9 9 0\n");
+    work.write_file("SECOND.NCI", "1\n0 1 2 3 0\n81\n0 5 6 7 0 0 0 0 0 0 0 0\n");
+    const std::string first = work.windows() + "FIRST.NCI";
+    const std::string second = work.windows() + "SECOND.NCI";
     job_settings r{};
-    zorb::reset_job_settings(r, true);
-    ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, first.path(), 0, false));
-    ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, second.path(), 0, false));
+    in_session(work, [&] {
+        zorb::reset_job_settings(r, true);
+        ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, first.c_str(), 0, false));
+        ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, second.c_str(), 0, false));
+    });
     // The second file has no tool: its move takes the first file's drill.
     expect_box(r, {1, 2, 3, 1, 2, 3, 0.5, 0.5, 0.5, 0.5, 0, 0});
     const zorb::nci_fit_state& s = zorb::nci_fit_reader();
@@ -210,16 +258,14 @@ TEST(NciFit, TheToolAndPositionOutliveAFit) {
 }
 
 TEST(NciFit, LongTokensAndLinesStayInsideTheBuffers) {
-    bind_fake_host();
     // A tool change whose text token fills most of the line, read in one piece.
     const std::string long_token = "1001\n" + std::string(1000, 'T') + " 1 2 3 4 5 6\n";
     job_settings r = fit(long_token + FLAT_05 MOVE_123);
     expect_box(r, {1, 2, 3, 1, 2, 3, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25});
     // Lines beyond the buffer come in pieces; whatever they pair up to, the
-    // read ends cleanly.
+    // read ends cleanly, its stream closed (checked by the session).
     const std::string overlong = "1001\n" + std::string(5000, 'T') + "\n1\n0 " + std::string(3000, '7') + "\n";
     fit(overlong + FLAT_05 MOVE_123);
-    EXPECT_EQ(toolpath_test::host().open_streams, 0);
 }
 
 TEST(NciFit, ACrAtTheBufferEndIsJudgedByTheCharacterAfterIt) {
@@ -233,15 +279,13 @@ TEST(NciFit, ACrAtTheBufferEndIsJudgedByTheCharacterAfterIt) {
     const std::string cases[] = {split_line_end, with_crlf(split_line_end), lone_cr};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
-        bind_fake_host();
         const job_settings r = fit(cases[i]);
         expect_box(r, {-1, 2, 3, 1, 2, 3, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25});
     }
 }
 
 TEST(NciFit, FixtureGivesTheSameRecordWithEitherLineEnd) {
-    const std::string nci = toolpath_test::fixture("two_tools.nci");
-    bind_fake_host();
+    const std::string nci = zorb_test::fixture("toolpath/two_tools.nci");
     const job_settings lf = fit(nci);
     expect_box(lf, {0, 0, -0.25, 4, 3, -1, 0.25, 0.25, 0.25, 0.25, 0.25, 0});
     const job_settings crlf = fit(with_crlf(nci));

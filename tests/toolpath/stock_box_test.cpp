@@ -1,4 +1,5 @@
-// The stock box: validity and centre, the two-point pick, the resize.
+// The stock box: validity and centre, the two-point pick, the resize. Picks
+// are answered by the stand-in host from the session's script.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,13 +7,11 @@
 #include <vector>
 
 #include "dialog/job_settings.hpp"
-#include "toolpath/fake_host.hpp"
+#include "support/plugin_session.hpp"
 #include "toolpath/stock_box.hpp"
 
 namespace {
 
-using toolpath_test::bind_fake_host;
-using toolpath_test::pick_answer;
 using zorb::job_settings;
 
 constexpr double big = zorb::empty_box_limit;
@@ -36,6 +35,18 @@ job_settings box(const limits& l) {
 void set_margins(job_settings& r, double m) {
     r.margin_x_min = r.margin_x_max = r.margin_y_min = r.margin_y_max = m;
     r.margin_z_top = r.margin_z_bottom = m;
+}
+
+// Picks the box in a session whose script answers the picks; the session
+// must end with every answer used. The user's calls go to `calls`.
+bool pick(job_settings& r, const std::string& picks, std::vector<std::string>& calls) {
+    zorb_test::work_directory work;
+    zorb::cam_host::Host host;
+    bool result = false;
+    const auto run = zorb_test::run_in_session(host, work, picks, [&] { result = zorb::pick_stock_box(r); });
+    EXPECT_TRUE(run.ok) << run.error;
+    calls = zorb_test::screen_calls(host);
+    return result;
 }
 
 void expect_limits(const job_settings& r, const limits& l) {
@@ -79,32 +90,31 @@ TEST(StockBoxPick, TwoPointsSetTheOrderedBoxAndClearTheChangedMargins) {
     struct Case {
         const char* what;
         limits before;
-        pick_answer p, q;
+        const char* picks;  // the script
         bool result;
         limits after;
         bool x_margins_cleared, y_margins_cleared, z_margins_cleared;
     };
     const Case cases[] = {
-        {"corners in any order", {1, 1, 1, 2, 2, 0}, {10, 20, 0, true}, {0, 5, -3, true},
+        {"corners in any order", {1, 1, 1, 2, 2, 0}, "pick 10 20 0\npick 0 5 -3",
          true, {0, 5, 0, 10, 20, -3}, true, true, true},
         {"level points keep the Z range and clear its margins",
-         {1, 1, 4, 2, 2, -6}, {0, 0, 0, true}, {3, 3, 0.00005, true},
+         {1, 1, 4, 2, 2, -6}, "pick 0 0 0\npick 3 3 0.00005",
          true, {0, 0, 4, 3, 3, -6}, true, true, true},
         {"level points on a box without depth keep the Z margins",
-         {1, 1, 4, 2, 2, 4}, {0, 0, 0, true}, {3, 3, 0, true},
+         {1, 1, 4, 2, 2, 4}, "pick 0 0 0\npick 3 3 0",
          true, {0, 0, 4, 3, 3, 4}, true, true, false},
-        {"the same X changes Y and Z only", {1, 1, 1, 2, 2, 0}, {5, 0, 0, true},
-         {5.00005, 8, -2, true}, true, {1, 0, 0, 2, 8, -2}, false, true, true},
-        {"a box left without X is not valid", {0, 1, 1, 0, 2, 0}, {5, 0, 0, true},
-         {5, 8, -2, true}, false, {0, 0, 0, 0, 8, -2}, false, true, true},
+        {"the same X changes Y and Z only", {1, 1, 1, 2, 2, 0}, "pick 5 0 0\npick 5.00005 8 -2",
+         true, {1, 0, 0, 2, 8, -2}, false, true, true},
+        {"a box left without X is not valid", {0, 1, 1, 0, 2, 0}, "pick 5 0 0\npick 5 8 -2",
+         false, {0, 0, 0, 0, 8, -2}, false, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto& fake = bind_fake_host();
-        fake.picks = {c.p, c.q};
         job_settings r = box(c.before);
         set_margins(r, 0.7);
-        EXPECT_EQ(zorb::pick_stock_box(r), c.result);
+        std::vector<std::string> calls;
+        EXPECT_EQ(pick(r, c.picks, calls), c.result);
         expect_limits(r, c.after);
         EXPECT_EQ(r.margin_x_min, c.x_margins_cleared ? 0.0 : 0.7);
         EXPECT_EQ(r.margin_x_max, c.x_margins_cleared ? 0.0 : 0.7);
@@ -112,17 +122,17 @@ TEST(StockBoxPick, TwoPointsSetTheOrderedBoxAndClearTheChangedMargins) {
         EXPECT_EQ(r.margin_y_max, c.y_margins_cleared ? 0.0 : 0.7);
         EXPECT_EQ(r.margin_z_top, c.z_margins_cleared ? 0.0 : 0.7);
         EXPECT_EQ(r.margin_z_bottom, c.z_margins_cleared ? 0.0 : 0.7);
-        const std::vector<std::string> calls = {"reset_menu", "clear_prompt", "prompt 10002", "pick",
-                                                "prompt 10003", "pick", "clear_prompt"};
-        EXPECT_EQ(fake.calls, calls);
+        const std::vector<std::string> expected = {
+            "host_reset_menu()",          "host_clear_prompt()", "host_show_prompt_id(10002)", "host_pick_point()",
+            "host_show_prompt_id(10003)", "host_pick_point()",   "host_clear_prompt()"};
+        EXPECT_EQ(calls, expected);
     }
 }
 
 TEST(StockBoxPick, FirstCornerPickAnswersWithTheCentre) {
-    auto& fake = bind_fake_host();
-    fake.picks = {{10, 20, 0, true}, {0, 5, -3, true}};
     job_settings r = box({1, 1, 1, 2, 2, 0});
-    ASSERT_TRUE(zorb::pick_stock_box(r));
+    std::vector<std::string> calls;
+    ASSERT_TRUE(pick(r, "pick 10 20 0\npick 0 5 -3", calls));
     EXPECT_EQ(r.centre_x, 5);
     EXPECT_EQ(r.centre_y, 12.5);
     EXPECT_EQ(r.centre_z, -1.5);
@@ -131,26 +141,26 @@ TEST(StockBoxPick, FirstCornerPickAnswersWithTheCentre) {
 TEST(StockBoxPick, ACancelledPickLeavesTheBoxAndClearsThePrompt) {
     struct Case {
         const char* what;
-        std::deque<pick_answer> picks;
+        const char* picks;  // the script
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"first point cancelled", {{9, 9, 9, false}},
-         {"reset_menu", "clear_prompt", "prompt 10002", "pick", "clear_prompt"}},
-        {"second point cancelled", {{9, 9, 9, true}, {0, 0, 0, false}},
-         {"reset_menu", "clear_prompt", "prompt 10002", "pick", "prompt 10003", "pick",
-          "clear_prompt"}},
+        {"first point cancelled", "pick cancel",
+         {"host_reset_menu()", "host_clear_prompt()", "host_show_prompt_id(10002)", "host_pick_point()",
+          "host_clear_prompt()"}},
+        {"second point cancelled", "pick 9 9 9\npick cancel",
+         {"host_reset_menu()", "host_clear_prompt()", "host_show_prompt_id(10002)", "host_pick_point()",
+          "host_show_prompt_id(10003)", "host_pick_point()", "host_clear_prompt()"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto& fake = bind_fake_host();
-        fake.picks = c.picks;
         job_settings r = box({1, 1, 1, 2, 2, 0});
         set_margins(r, 0.7);
         const job_settings before = r;
-        EXPECT_FALSE(zorb::pick_stock_box(r));
+        std::vector<std::string> calls;
+        EXPECT_FALSE(pick(r, c.picks, calls));
         EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
-        EXPECT_EQ(fake.calls, c.calls);
+        EXPECT_EQ(calls, c.calls);
     }
 }
 
@@ -170,11 +180,16 @@ TEST(StockBoxResize, PositiveLengthsResizeAboutTheCentre) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        bind_fake_host();
         job_settings r = box(c.before);
         set_margins(r, 0.7);
         r.allowance_x = 1.5;
-        zorb::resize_stock_box(r, c.lx, c.ly, c.lz);
+        // In a session that answers nothing: the resize asks the user nothing.
+        zorb_test::work_directory work;
+        zorb::cam_host::Host host;
+        const auto run = zorb_test::run_in_session(host, work, "",
+                                                   [&] { zorb::resize_stock_box(r, c.lx, c.ly, c.lz); });
+        EXPECT_TRUE(run.ok) << run.error;
+        EXPECT_TRUE(zorb_test::screen_calls(host).empty());
         expect_limits(r, c.after);
         EXPECT_EQ(r.margin_x_min, 0.7);
         EXPECT_EQ(r.margin_z_bottom, 0.7);

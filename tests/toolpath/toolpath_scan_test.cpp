@@ -1,25 +1,35 @@
 // The toolpath scan: code lines by length, fields by position, tools and the
 // first position. Text cases are read as written and with CR LF line ends.
+// Scans run in a session of the stand-in host, which checks that the file is
+// closed again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "toolpath/fake_host.hpp"
+#include "support/plugin_session.hpp"
 #include "toolpath/toolpath_scan.hpp"
 
 namespace {
 
-using toolpath_test::bind_fake_host;
-using toolpath_test::temp_file;
-using toolpath_test::with_crlf;
+using zorb_test::with_crlf;
 
+// Scans the file `name` of the work directory in a session.
+int scan_in(const zorb_test::work_directory& work, const std::string& name) {
+    const std::string path = work.windows() + name;
+    int result = -1;
+    zorb::cam_host::Host host;
+    const auto run = zorb_test::run_in_session(host, work, "", [&] { result = zorb::scan_toolpath(path.c_str()); });
+    EXPECT_TRUE(run.ok) << run.error;
+    return result;
+}
+
+// Scans `nci` from a fresh start.
 int scan(const std::string& nci) {
     zorb::reset_toolpath_scan(1);
-    temp_file file(nci);
-    const int result = zorb::scan_toolpath(file.path());
-    EXPECT_EQ(toolpath_test::host().open_streams, 0);
-    return result;
+    zorb_test::work_directory work;
+    work.write_file("JOB.NCI", nci);
+    return scan_in(work, "JOB.NCI");
 }
 
 TEST(ToolpathScan, CodeLinesAreFoundByLength) {
@@ -46,7 +56,6 @@ TEST(ToolpathScan, CodeLinesAreFoundByLength) {
     for (const auto& c : cases) {
         for (bool crlf : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (crlf ? " (CR LF)" : ""));
-            bind_fake_host();
             EXPECT_EQ(scan(crlf ? with_crlf(c.nci) : c.nci), zorb::scan_read);
             const auto& s = zorb::scan_results();
             EXPECT_EQ(s.tool_count, c.tool_count);
@@ -79,7 +88,6 @@ TEST(ToolpathScan, TheFirstMoveGivesTheFirstPosition) {
     for (const auto& c : cases) {
         for (bool crlf : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (crlf ? " (CR LF)" : ""));
-            bind_fake_host();
             EXPECT_EQ(scan(crlf ? with_crlf(c.nci) : std::string(c.nci)), zorb::scan_read);
             const auto& s = zorb::scan_results();
             EXPECT_EQ(s.first_position_set, c.first_set);
@@ -113,7 +121,6 @@ TEST(ToolpathScan, TheToolDefinitionGivesTheShape) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        bind_fake_host();
         EXPECT_EQ(scan(std::string("1013\n") + c.definition + "\n1001\nT 0 0 5 6\n"), zorb::scan_read);
         const auto& s = zorb::scan_results();
         ASSERT_EQ(s.tool_count, 1);
@@ -128,7 +135,6 @@ TEST(ToolpathScan, TheToolDefinitionGivesTheShape) {
 }
 
 TEST(ToolpathScan, EachToolChangeCommitsOneEntry) {
-    bind_fake_host();
     // Two changes to tool 4, then a definition that no change follows.
     EXPECT_EQ(scan("1013\n0 0.5 0 0 0 0 0 0 1\n1001\nT 0 0 4 1\n"
                    "1000\nT 0 0 9 9\n"
@@ -147,7 +153,6 @@ TEST(ToolpathScan, EachToolChangeCommitsOneEntry) {
 }
 
 TEST(ToolpathScan, NumbersOutOfIntRangeAreHeldAtItsLimits) {
-    bind_fake_host();
     EXPECT_EQ(scan("1013\n0 1 0 0 0 0 0 0 1e30\n1001\nT 0 0 1e30 -1e30\n"), zorb::scan_read);
     const auto& s = zorb::scan_results();
     ASSERT_EQ(s.tool_count, 1);
@@ -178,7 +183,6 @@ TEST(ToolpathScan, MoreToolChangesThanTheSetupFileHoldsFailTheScan) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.changes);
-        bind_fake_host();
         EXPECT_EQ(scan(tool_changes(c.changes)), c.result);
         const auto& s = zorb::scan_results();
         ASSERT_EQ(s.tool_count, c.tool_count);
@@ -189,7 +193,6 @@ TEST(ToolpathScan, MoreToolChangesThanTheSetupFileHoldsFailTheScan) {
 }
 
 TEST(ToolpathScan, ResetAndAnUnopenableFile) {
-    bind_fake_host();
     EXPECT_EQ(scan("1013\n0 1 0 0 0 0 0 0 1\n1001\nT 0 0 1 1\n1\n0 4 5 6 0\n"), zorb::scan_read);
     zorb::reset_toolpath_scan(0);
     const auto& s = zorb::scan_results();
@@ -198,8 +201,7 @@ TEST(ToolpathScan, ResetAndAnUnopenableFile) {
     EXPECT_FALSE(s.first_position_set);
     EXPECT_EQ(s.first_x, 0.0f);
     EXPECT_EQ(s.first_y, 0.0f);
-    const std::string missing = temp_file("").path() + std::string(".gone");
-    EXPECT_EQ(zorb::scan_toolpath(missing.c_str()), zorb::scan_not_opened);
+    EXPECT_EQ(scan_in(zorb_test::work_directory(), "GONE.NCI"), zorb::scan_not_opened);
     EXPECT_EQ(s.tool_count, 0);
     EXPECT_FALSE(s.first_position_set);
 }
@@ -235,10 +237,9 @@ TEST(NciField, FieldsStartAtABlankBeforeADigitMinusOrPoint) {
 }
 
 TEST(ToolpathScan, FixtureGivesTheSameToolsWithEitherLineEnd) {
-    const std::string nci = toolpath_test::fixture("two_tools.nci");
+    const std::string nci = zorb_test::fixture("toolpath/two_tools.nci");
     for (bool crlf : {false, true}) {
         SCOPED_TRACE(crlf ? "CR LF" : "LF");
-        bind_fake_host();
         EXPECT_EQ(scan(crlf ? with_crlf(nci) : nci), zorb::scan_read);
         const auto& s = zorb::scan_results();
         ASSERT_EQ(s.tool_count, 2);
