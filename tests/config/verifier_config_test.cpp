@@ -1,27 +1,32 @@
 // CONFIG.INI: the defaults file byte for byte, what the reader makes of each
-// kind of line, the repair, and a round trip that changes nothing.
+// kind of line, the repair, and a round trip that changes nothing. Reads and
+// writes run in sessions of the stand-in host, in a work directory that is
+// the session's current directory.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/verifier_config.hpp"
 #include "platform/platform.hpp"
-#include "setup/host_streams.hpp"
+#include "support/plugin_session.hpp"
 
 namespace {
 
 using zorb::config;
+using zorb_test::in_session;
 
-std::string drive_text() { return std::string(1, zorb::platform::current_drive()) + ":"; }
+std::string drive_text(char drive) { return std::string(1, drive) + ":"; }
 
-// The defaults file with the drive the platform reports instead of C:.
-std::string defaults_on_current_drive() {
+// The defaults file with this drive instead of C:.
+std::string defaults_on(char drive) {
     std::string text = zorb_test::fixture("config/defaults.INI");
     for (const char* key : {"SysDrive = C:", "NextDrive = C:"}) {
         const auto at = text.find(key);
-        if (at != std::string::npos) text[at + std::string(key).size() - 2] = zorb::platform::current_drive();
+        if (at != std::string::npos) text[at + std::string(key).size() - 2] = drive;
     }
     return text;
 }
@@ -46,42 +51,57 @@ std::string line_of(const std::string& text, const std::string& key) {
 class ConfigFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        zorb_test::bind_standard_streams();
         config() = zorb::verifier_config{};
-        std::filesystem::create_directory(scratch.path() / "SYSTEM");
+        work.make_directory("SYSTEM");
         zorb::set_config_directory("SYSTEM\\");
     }
 
-    std::filesystem::path file() const { return scratch.path() / "SYSTEM" / "CONFIG.INI"; }
+    static constexpr const char* file = "SYSTEM/CONFIG.INI";
+
+    // The current drive in a session: the work directory's.
+    char drive() const { return work.windows()[0]; }
 
     // Reads text as CONFIG.INI, writes it back and returns what was written.
     std::string rewritten(const std::string& text) {
-        zorb_test::write_text(file(), text);
-        zorb::read_config();
-        EXPECT_TRUE(zorb::write_config());
-        return zorb_test::read_text(file());
+        work.write_text(file, text);
+        in_session(work, [] {
+            zorb::read_config();
+            EXPECT_TRUE(zorb::write_config());
+        });
+        return work.read_text(file);
     }
 
-    zorb_test::scratch_directory scratch;
+    // The outcome of write_config in a session whose script is `script`.
+    bool write(const std::string& script = "") {
+        bool complete = false;
+        in_session(work, [&] { complete = zorb::write_config(); }, script);
+        return complete;
+    }
+
+    zorb_test::work_directory work;
 };
 
 TEST_F(ConfigFile, MissingFileGivesTheDefaultsByteForByte) {
 #ifndef _WIN32
-    // Drive C is the scratch directory, so the current drive is C.
-    ::setenv("ZORB_DRIVE_C", scratch.path().c_str(), 1);
+    // Drive C is the work directory, so the session's current drive is C.
+    ::setenv("ZORB_DRIVE_C", work.native().c_str(), 1);
     zorb::set_config_directory("C:\\SYSTEM\\");
-    EXPECT_EQ(zorb::platform::current_drive(), 'C');
 #endif
-    zorb::read_config();
-    EXPECT_TRUE(zorb::write_config());
-    const std::string written = zorb_test::read_text(file());
+    in_session(work, [] {
+#ifndef _WIN32
+        EXPECT_EQ(zorb::platform::current_drive(), 'C');
+#endif
+        zorb::read_config();
+        EXPECT_TRUE(zorb::write_config());
+    });
+    const std::string written = work.read_text(file);
 #ifndef _WIN32
     ::unsetenv("ZORB_DRIVE_C");
     EXPECT_EQ(written, zorb_test::fixture("config/defaults.INI"));
 #else
-    EXPECT_EQ(written, defaults_on_current_drive());
+    EXPECT_EQ(written, defaults_on(drive()));
 #endif
-    EXPECT_EQ(zorb_test::read_bytes(file()), zorb_test::on_disk(written));
+    EXPECT_EQ(work.read_file(file), zorb_test::on_disk(written));
 }
 
 TEST_F(ConfigFile, ReaderTakesEachKindOfLine) {
@@ -144,8 +164,8 @@ TEST_F(ConfigFile, ReaderTakesEachKindOfLine) {
 
 TEST_F(ConfigFile, DrivesAreAlwaysTheCurrentDrive) {
     const std::string text = rewritten(header() + "SysDrive = Q:\nNextDrive = r:\n");
-    EXPECT_EQ(line_of(text, "SysDrive"), "SysDrive = " + drive_text());
-    EXPECT_EQ(line_of(text, "NextDrive"), "NextDrive = " + drive_text());
+    EXPECT_EQ(line_of(text, "SysDrive"), "SysDrive = " + drive_text(drive()));
+    EXPECT_EQ(line_of(text, "NextDrive"), "NextDrive = " + drive_text(drive()));
 }
 
 TEST_F(ConfigFile, CommentsUnknownAndIgnoredKeysAreNotCarriedOver) {
@@ -157,7 +177,7 @@ TEST_F(ConfigFile, CommentsUnknownAndIgnoredKeysAreNotCarriedOver) {
                                        "GoMode = STEP\n"
                                        "=orphan\n"
                                        "\n");
-    EXPECT_EQ(text, defaults_on_current_drive());
+    EXPECT_EQ(text, defaults_on(drive()));
 }
 
 TEST_F(ConfigFile, FileWithoutKeysKeepsEveryFieldRepaired) {
@@ -167,8 +187,8 @@ TEST_F(ConfigFile, FileWithoutKeysKeepsEveryFieldRepaired) {
         zorb::set_qiro_path("C:\\JOBS\\");
         config().TurboRes = 2;
         config().SysLightPsi = 200;
-        zorb_test::write_text(file(), contents);
-        zorb::read_config();
+        work.write_text(file, contents);
+        in_session(work, [] { zorb::read_config(); });
         EXPECT_STREQ(config().QiroPath, "C:\\JOBS\\");
         EXPECT_EQ(config().TurboRes, 2);
         EXPECT_EQ(config().SysLightPsi, 120.0f);
@@ -177,18 +197,20 @@ TEST_F(ConfigFile, FileWithoutKeysKeepsEveryFieldRepaired) {
         EXPECT_EQ(config().TurboRes, 2);
         EXPECT_EQ(config().PrevRes, 0);
         EXPECT_STREQ(config().ControlABCcodes, "+A+A+A");  // empty before
-        EXPECT_EQ(std::string(config().SysDrive), drive_text());
+        EXPECT_EQ(std::string(config().SysDrive), drive_text(drive()));
     }
 }
 
 TEST_F(ConfigFile, ReadWriteReadChangesNothing) {
-    zorb_test::write_text(file(), zorb_test::fixture("config/job_values.INI"));
-    zorb::read_config();
-    ASSERT_TRUE(zorb::write_config());
-    const std::string first = zorb_test::read_text(file());
-    zorb::read_config();
-    ASSERT_TRUE(zorb::write_config());
-    EXPECT_EQ(zorb_test::read_text(file()), first);
+    work.write_text(file, zorb_test::fixture("config/job_values.INI"));
+    const auto read_and_write = [] {
+        zorb::read_config();
+        EXPECT_TRUE(zorb::write_config());
+    };
+    in_session(work, read_and_write);
+    const std::string first = work.read_text(file);
+    in_session(work, read_and_write);
+    EXPECT_EQ(work.read_text(file), first);
 
     EXPECT_EQ(line_of(first, "Project_Name"), "Project_Name = D:\\QIRO\\WQIRO\\TEMP\\NCI.PRJ");
     EXPECT_EQ(line_of(first, "QiroInputExt"), "QiroInputExt = NCI");
@@ -203,8 +225,8 @@ TEST_F(ConfigFile, ReadWriteReadChangesNothing) {
 
 TEST_F(ConfigFile, JobBuildValuesReplaceWhatTheFileNamed) {
     zorb::set_control_filename("D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF");
-    zorb_test::write_text(file(), header() + "ControlFilename = c:\\old\\other.mcf\n");
-    zorb::read_config();
+    work.write_text(file, header() + "ControlFilename = c:\\old\\other.mcf\n");
+    in_session(work, [] { zorb::read_config(); });
     EXPECT_STREQ(config().ControlFilename, "C:\\OLD\\OTHER.MCF");
     zorb::set_qiro_input_ext("NCIXYZ");
     zorb::set_qiro_path("C:\\JOBS\\");
@@ -212,8 +234,8 @@ TEST_F(ConfigFile, JobBuildValuesReplaceWhatTheFileNamed) {
     zorb::set_rvp_filename("D:\\QIRO\\WQIRO\\TEMP\\PART1.RVP");
     zorb::set_control_filename("D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF");
     zorb::set_view_angles(-90.0f, 35.25f);
-    ASSERT_TRUE(zorb::write_config());
-    const std::string text = zorb_test::read_text(file());
+    ASSERT_TRUE(write());
+    const std::string text = work.read_text(file);
     EXPECT_EQ(line_of(text, "ControlFilename"), "ControlFilename = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF");
     EXPECT_EQ(line_of(text, "QiroInputExt"), "QiroInputExt = NCIX");  // five with its end
     EXPECT_EQ(line_of(text, "QiroPath"), "QiroPath = C:\\JOBS\\");
@@ -225,20 +247,34 @@ TEST_F(ConfigFile, JobBuildValuesReplaceWhatTheFileNamed) {
 
 TEST_F(ConfigFile, WriteTellsWhetherTheFileWasWritten) {
     zorb::set_config_directory("NOWHERE\\");
-    EXPECT_FALSE(zorb::write_config());
-    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "NOWHERE"));
+    EXPECT_FALSE(write());
+    EXPECT_FALSE(work.has_file("NOWHERE"));
 }
-
-#ifndef _WIN32
-std::FILE* open_full_device(const char*, const char* mode) { return std::fopen("/dev/full", mode); }
 
 TEST_F(ConfigFile, AFileThatCannotBeCompletedIsReported) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    zorb::default_config();
-    zorb::host::bindings()[zorb::contract::word::fopen] = zorb_test::address_of(&open_full_device);
-    EXPECT_FALSE(zorb::write_config());
-}
+    struct Case {
+        const char* what;
+        const char* script;
+        bool device_full;  // SYSTEM\CONFIG.INI leads to /dev/full: the data never fits
+    };
+    const Case cases[] = {
+        {"every write fails", "fail write CONFIG.INI", false},
+        {"the close fails", "fail close CONFIG.INI", false},
+#ifndef _WIN32
+        {"the device is full", "", true},
 #endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.device_full) {
+            if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+            std::filesystem::remove(work.native_file(file));
+            std::filesystem::create_symlink("/dev/full", work.native_file(file));
+        }
+        zorb::default_config();
+        EXPECT_FALSE(write(c.script));
+    }
+}
 
 TEST(ConfigLine, SplitKeyValue) {
     struct Case {

@@ -1,16 +1,19 @@
 // The setup file: the typical job byte for byte, and the lines that depend on
 // tool types, stock shapes, offsets and the values the writer settles itself.
+// The writes run in sessions of the stand-in host, in a work directory.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "config/verifier_config.hpp"
-#include "setup/host_streams.hpp"
 #include "setup/setup_record.hpp"
 #include "setup/setup_writer.hpp"
+#include "support/plugin_session.hpp"
 #include "util/text.hpp"
 
 namespace {
@@ -21,8 +24,7 @@ using zorb::tool_record;
 class SetupFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        zorb_test::bind_standard_streams();
-        std::filesystem::create_directory(scratch.path() / "TEMP");
+        work.make_directory("TEMP");
         zorb::reset_setup_record();
         zorb::set_control_filename("D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF");
     }
@@ -46,12 +48,20 @@ protected:
         r.diameter_offsets[1] = 0.125f;
     }
 
+    // Writes the setup file in a session whose script is `script`; the
+    // writer's outcome.
+    bool write(char* name, const std::string& script = "") {
+        bool complete = false;
+        zorb_test::in_session(work, [&] { complete = zorb::write_setup_file(name); }, script);
+        return complete;
+    }
+
     // Writes TEMP\JOB.STP and returns its text; fails the test when the
     // writer reports an incomplete file.
     std::string written() {
         char name[] = "TEMP\\JOB.STP";
-        EXPECT_TRUE(zorb::write_setup_file(name));
-        return zorb_test::read_text(scratch.path() / "TEMP" / "JOB.STP");
+        EXPECT_TRUE(write(name));
+        return work.read_text("TEMP/JOB.STP");
     }
 
     // The lines of the written file from the one starting with `first` up to
@@ -69,18 +79,18 @@ protected:
         return lines;
     }
 
-    zorb_test::scratch_directory scratch;
+    zorb_test::work_directory work;
 };
 
 TEST_F(SetupFile, TypicalJobIsWrittenByteForByte) {
     fill_typical_job();
     // Any three-letter extension is replaced by STP.
     char name[] = "TEMP\\JOB.NCI";
-    ASSERT_TRUE(zorb::write_setup_file(name));
+    ASSERT_TRUE(write(name));
     EXPECT_STREQ(name, "TEMP\\JOB.STP");
-    const auto file = scratch.path() / "TEMP" / "JOB.STP";
-    EXPECT_EQ(zorb_test::read_text(file), zorb_test::fixture("setup/typical_job.STP"));
-    EXPECT_EQ(zorb_test::read_bytes(file), zorb_test::on_disk(zorb_test::read_text(file)));
+    const std::string text = work.read_text("TEMP/JOB.STP");
+    EXPECT_EQ(text, zorb_test::fixture("setup/typical_job.STP"));
+    EXPECT_EQ(work.read_file("TEMP/JOB.STP"), zorb_test::on_disk(text));
 }
 
 TEST_F(SetupFile, WriterSettlesHeightSpindleZPlacementAndHolderFromStockZero) {
@@ -303,26 +313,40 @@ TEST_F(SetupFile, ResetKeepsTheToolTableAndClearsIt) {
 TEST_F(SetupFile, OutcomeTellsWhetherTheFileWasWritten) {
     // No such directory: nothing opened.
     char missing[] = "NOWHERE\\JOB.STP";
-    EXPECT_FALSE(zorb::write_setup_file(missing));
+    EXPECT_FALSE(write(missing));
     // A name too short for an extension is refused, and nothing before it is
     // touched.
     char guarded[] = "XXab";
-    EXPECT_FALSE(zorb::write_setup_file(guarded + 2));
+    EXPECT_FALSE(write(guarded + 2));
     EXPECT_STREQ(guarded, "XXab");
     char empty[] = "";
-    EXPECT_FALSE(zorb::write_setup_file(empty));
+    EXPECT_FALSE(write(empty));
 }
-
-#ifndef _WIN32
-std::FILE* open_full_device(const char*, const char* mode) { return std::fopen("/dev/full", mode); }
 
 TEST_F(SetupFile, AFileThatCannotBeCompletedIsReported) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    zorb::host::bindings()[zorb::contract::word::fopen] = zorb_test::address_of(&open_full_device);
-    fill_typical_job();
-    char name[] = "TEMP\\JOB.STP";
-    EXPECT_FALSE(zorb::write_setup_file(name));
-}
+    struct Case {
+        const char* what;
+        const char* script;
+        bool device_full;  // TEMP\JOB.STP leads to /dev/full: the data never fits
+    };
+    const Case cases[] = {
+        {"every write fails", "fail write JOB.STP", false},
+        {"the close fails", "fail close JOB.STP", false},
+#ifndef _WIN32
+        {"the device is full", "", true},
 #endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.device_full) {
+            if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+            std::filesystem::remove(work.native_file("TEMP/JOB.STP"));
+            std::filesystem::create_symlink("/dev/full", work.native_file("TEMP/JOB.STP"));
+        }
+        fill_typical_job();
+        char name[] = "TEMP\\JOB.STP";
+        EXPECT_FALSE(write(name, c.script));
+    }
+}
 
 }  // namespace

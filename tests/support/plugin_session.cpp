@@ -160,6 +160,12 @@ zorb::cam_host::RunResult run_in_session(zorb::cam_host::Host& host, const work_
     return result;
 }
 
+void in_session(const work_directory& work, const std::function<void()>& body, const std::string& script) {
+    zorb::cam_host::Host host;
+    const auto result = run_in_session(host, work, script, body);
+    EXPECT_TRUE(result.ok) << result.error;
+}
+
 zorb::cam_host::RunResult run_in_dialog(zorb::cam_host::Host& host, const work_directory& work,
                                         const std::string& script,
                                         std::function<void(zorb::contract::dialog_handle)> body) {

@@ -57,6 +57,11 @@ zorb::cam_host::RunResult run_session_script(zorb::cam_host::Host& host, const w
 zorb::cam_host::RunResult run_in_session(zorb::cam_host::Host& host, const work_directory& work,
                                          const std::string& script, std::function<void()> body);
 
+// Runs body in a session of a fresh host with this script (by default one
+// that answers nothing) and fails the test when the host stops the session
+// or a check at its end fails: a stream left open, an answer never asked for.
+void in_session(const work_directory& work, const std::function<void()>& body, const std::string& script = "");
+
 // Loads the script, runs dialog "zorb" in the session and runs body, with the
 // dialog's handle, at the script's first event after the items were shown;
 // the plug-in's own item callback is not called. The script holds the

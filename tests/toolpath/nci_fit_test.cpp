@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 namespace {
 
 using zorb::job_settings;
+using zorb_test::in_session;
 using zorb_test::with_crlf;
 using zorb_test::work_directory;
 
@@ -47,14 +47,6 @@ void expect_box(const job_settings& r, const box_and_margins& e) {
     EXPECT_EQ(a.margin_y_max, e.margin_y_max);
     EXPECT_EQ(a.margin_z_top, e.margin_z_top);
     EXPECT_EQ(a.margin_z_bottom, e.margin_z_bottom);
-}
-
-// Runs body in a session that asks the user nothing; fails the test when the
-// host stops it or finds a stream left open.
-void in_session(const work_directory& work, const std::function<void()>& body) {
-    zorb::cam_host::Host host;
-    const auto run = zorb_test::run_in_session(host, work, "", body);
-    EXPECT_TRUE(run.ok) << run.error;
 }
 
 // A fit of `nci`, stored as JOB.NCI, from a fresh reader (no tool yet); the

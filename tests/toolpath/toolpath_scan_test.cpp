@@ -18,9 +18,7 @@ using zorb_test::with_crlf;
 int scan_in(const zorb_test::work_directory& work, const std::string& name) {
     const std::string path = work.windows() + name;
     int result = -1;
-    zorb::cam_host::Host host;
-    const auto run = zorb_test::run_in_session(host, work, "", [&] { result = zorb::scan_toolpath(path.c_str()); });
-    EXPECT_TRUE(run.ok) << run.error;
+    zorb_test::in_session(work, [&] { result = zorb::scan_toolpath(path.c_str()); });
     return result;
 }
 
