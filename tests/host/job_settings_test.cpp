@@ -1,29 +1,27 @@
+// The job settings reset, run in sessions of the stand-in host, which holds
+// the unit flag.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "dialog/job_settings.hpp"
-#include "host/services.hpp"
+#include "support/plugin_session.hpp"
 
 namespace {
 
-std::uint8_t metric_flag = 0;
-
-struct metric_binding {
-    explicit metric_binding(std::uint8_t metric) {
-        metric_flag = metric;
-        zorb::host::bindings()[zorb::contract::word::metric_flag] =
-            reinterpret_cast<zorb::contract::word_t>(&metric_flag);
-    }
-};
+// reset_job_settings in a session with the host in millimetres (metric) or inches.
+void reset_in_session(zorb::job_settings& record, bool fresh_step, bool metric) {
+    zorb_test::work_directory work;
+    zorb_test::in_session(work, [&] { zorb::reset_job_settings(record, fresh_step); },
+                          metric ? "metric on" : "metric off");
+}
 
 TEST(JobSettings, ResetEmptiesTheBoxWithTheExactCrossedLimits) {
-    metric_binding inch(0);
     zorb::job_settings record;
     std::memset(&record, 0x5A, sizeof record);
     zorb::box_move_totals() = {1, 2, 3};
-    zorb::reset_job_settings(record, true);
+    reset_in_session(record, true, false);
     std::uint64_t bits;
     std::memcpy(&bits, &record.x_min, sizeof bits);
     EXPECT_EQ(bits, 0x47D2CED32A16A1B0u);
@@ -44,7 +42,7 @@ TEST(JobSettings, ResetEmptiesTheBoxWithTheExactCrossedLimits) {
 
 TEST(JobSettings, NudgeStepIsSetAfreshOrKeptUnlessTiny) {
     struct Case {
-        std::uint8_t metric;
+        bool metric;
         bool fresh;
         double before;
         double after;
@@ -55,10 +53,9 @@ TEST(JobSettings, NudgeStepIsSetAfreshOrKeptUnlessTiny) {
         {1, false, -0.00005, 2.54}, {0, false, 0.00011, 0.00011},
     };
     for (const auto& c : cases) {
-        metric_binding units(c.metric);
         zorb::job_settings record{};
         record.nudge_step = c.before;
-        zorb::reset_job_settings(record, c.fresh);
+        reset_in_session(record, c.fresh, c.metric);
         EXPECT_EQ(record.nudge_step, c.after) << c.before << (c.fresh ? " fresh" : " kept");
     }
 }

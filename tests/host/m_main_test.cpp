@@ -1,16 +1,15 @@
-// The entry point's handshake and binding, against a table the test fills,
-// and the hand-back of the screen after sessions of the stand-in host.
+// The entry point's handshake and binding, against a table the test fills
+// (versions and word-by-word checks no real host session shows), and the
+// hand-back of the screen after sessions of the stand-in host.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "cam_host.hpp"
-#include "dialog/job_settings.hpp"
 #include "host/exports.hpp"
 #include "host/services.hpp"
+#include "support/plugin_session.hpp"
 
 namespace {
 
@@ -108,28 +107,17 @@ TEST(Handshake, ScreenIsHandedBackInOrderAfterTheSession) {
 
 // Whatever the session's outcome, the last three calls hand the screen back.
 TEST(Handshake, ScreenIsHandedBackAfterACancelledChooserAndAConfirmedDialog) {
-    namespace fs = std::filesystem;
-    const fs::path work = fs::temp_directory_path() / "zorb_m_main_test";
-    fs::create_directories(work);
-    fs::copy_file(fs::path(ZORB_FIXTURES) / "dialog" / "PART1.NCI", work / "PART1.NCI",
-                  fs::copy_options::overwrite_existing);
+    zorb_test::work_directory work;
+    work.copy_fixture("dialog/PART1.NCI");
     const char* const scripts[] = {
         "nci-directory {work}\nchoose-file cancel\n",
         "nci-directory {work}\nchoose-file {work}PART1.NCI\ndialog zorb\nclose confirm\n",
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
-        zorb::settings() = {};
+        zorb_test::reset_plugin_state();
         zorb::cam_host::Host host;
-        host.set_work_directory(work.string());
-        host.enable_trace(true);
-        ASSERT_TRUE(host.load_script_text(script)) << host.error();
-        zorb::cam_host::Plugin plugin;
-        plugin.m_main = &m_main;
-        plugin.item_callback = &fncb_zorb;
-        plugin.dlg_string = dlg_string;
-        plugin.dlg_real = &dlg_real;
-        const auto result = host.run(plugin);
+        const auto result = zorb_test::run_session_script(host, work, script);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_NE(result.m_main_result, 0);
         const auto& trace = host.trace();
@@ -137,8 +125,6 @@ TEST(Handshake, ScreenIsHandedBackAfterACancelledChooserAndAConfirmedDialog) {
         EXPECT_EQ(std::vector<std::string>(trace.end() - 3, trace.end()),
                   (std::vector<std::string>{"host_reset_menu()", "host_clear_prompt()", "host_end_plugin()"}));
     }
-    std::error_code ignored;
-    fs::remove_all(work, ignored);
 }
 
 TEST(Contract, ReservedRangesAreTheTwentyStretches) {
