@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -252,27 +251,11 @@ TEST_F(ConfigFile, WriteTellsWhetherTheFileWasWritten) {
 }
 
 TEST_F(ConfigFile, AFileThatCannotBeCompletedIsReported) {
-    struct Case {
-        const char* what;
-        const char* script;
-        bool device_full;  // SYSTEM\CONFIG.INI leads to /dev/full: the data never fits
-    };
-    const Case cases[] = {
-        {"every write fails", "fail write CONFIG.INI", false},
-        {"the close fails", "fail close CONFIG.INI", false},
-#ifndef _WIN32
-        {"the device is full", "", true},
-#endif
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.device_full) {
-            if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-            std::filesystem::remove(work.native_file(file));
-            std::filesystem::create_symlink("/dev/full", work.native_file(file));
-        }
+    for (const auto& fault : zorb_test::write_faults("CONFIG.INI")) {
+        SCOPED_TRACE(fault.what);
+        if (fault.device_full && !work.link_to_full_device(file)) GTEST_SKIP() << "no /dev/full";
         zorb::default_config();
-        EXPECT_FALSE(write(c.script));
+        EXPECT_FALSE(write(fault.script));
     }
 }
 

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -324,28 +323,12 @@ TEST_F(SetupFile, OutcomeTellsWhetherTheFileWasWritten) {
 }
 
 TEST_F(SetupFile, AFileThatCannotBeCompletedIsReported) {
-    struct Case {
-        const char* what;
-        const char* script;
-        bool device_full;  // TEMP\JOB.STP leads to /dev/full: the data never fits
-    };
-    const Case cases[] = {
-        {"every write fails", "fail write JOB.STP", false},
-        {"the close fails", "fail close JOB.STP", false},
-#ifndef _WIN32
-        {"the device is full", "", true},
-#endif
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.device_full) {
-            if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-            std::filesystem::remove(work.native_file("TEMP/JOB.STP"));
-            std::filesystem::create_symlink("/dev/full", work.native_file("TEMP/JOB.STP"));
-        }
+    for (const auto& fault : zorb_test::write_faults("JOB.STP")) {
+        SCOPED_TRACE(fault.what);
+        if (fault.device_full && !work.link_to_full_device("TEMP/JOB.STP")) GTEST_SKIP() << "no /dev/full";
         fill_typical_job();
         char name[] = "TEMP\\JOB.STP";
-        EXPECT_FALSE(write(name, c.script));
+        EXPECT_FALSE(write(name, fault.script));
     }
 }
 

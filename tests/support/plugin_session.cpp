@@ -136,6 +136,18 @@ std::string work_directory::read_text(const std::string& name) const {
 
 bool work_directory::has_file(const std::string& name) const { return fs::exists(native_file(name)); }
 
+bool work_directory::link_to_full_device(const std::string& name) const {
+#if defined(_WIN32)
+    (void)name;
+    return false;
+#else
+    if (!fs::exists("/dev/full")) return false;
+    fs::remove(native_file(name));
+    fs::create_symlink("/dev/full", native_file(name));
+    return true;
+#endif
+}
+
 zorb::cam_host::Plugin linked_plugin() {
     zorb::cam_host::Plugin plugin;
     plugin.m_main = &m_main;
@@ -219,6 +231,17 @@ std::vector<std::string> screen_calls(const zorb::cam_host::Host& host) {
     return calls_to(host, {"host_clear_prompt", "host_reset_menu", "host_show_prompt", "host_show_prompt_id",
                            "host_show_message", "host_wait_key", "host_show_menu", "host_get_menu_choice",
                            "host_input_real", "host_pick_point", "host_show_dialog"});
+}
+
+std::vector<write_fault> write_faults(const std::string& file_name) {
+    std::vector<write_fault> faults = {
+        {"every write fails", "fail write " + file_name, false},
+        {"the close fails", "fail close " + file_name, false},
+    };
+#if !defined(_WIN32)
+    faults.push_back({"the device is full", "", true});
+#endif
+    return faults;
 }
 
 std::string with_crlf(const std::string& text) {

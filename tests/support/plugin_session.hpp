@@ -40,6 +40,9 @@ public:
     void write_text(const std::string& name, const std::string& text) const;
     std::string read_text(const std::string& name) const;
     bool has_file(const std::string& name) const;
+    // Makes name lead to /dev/full, where every write fails for want of space.
+    // False where there is no such device (Windows).
+    bool link_to_full_device(const std::string& name) const;
 
 private:
     std::string native_;
@@ -87,6 +90,18 @@ std::vector<std::string> calls_to(const zorb::cam_host::Host& host, std::initial
 // The calls that reach the user (prompts, messages, menus, inputs, picks,
 // the dialog hidden or shown), as calls_to gives them.
 std::vector<std::string> screen_calls(const zorb::cam_host::Host& host);
+
+// A way for a written file to end incomplete: a fault of the session's
+// script, or (device_full) the file leading to /dev/full.
+struct write_fault {
+    const char* what;
+    std::string script;
+    bool device_full;
+};
+
+// The faults for a file of this name: every write fails, the close fails,
+// and on POSIX the device is full.
+std::vector<write_fault> write_faults(const std::string& file_name);
 
 // The text with every LF turned into CR LF.
 std::string with_crlf(const std::string& text);
