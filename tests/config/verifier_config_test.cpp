@@ -148,6 +148,11 @@ TEST_F(ConfigFile, ReaderTakesEachKindOfLine) {
         {"SysLightPsi = 1e300\n", "SysLightPsi", "SysLightPsi = 120.0"},
         {"FeedLevel = 20000\n", "FeedLevel", "FeedLevel = 10000.0"},
         {"FeedLevel = none\n", "FeedLevel", "FeedLevel =   0.0"},
+        // Only decimal text is a number: no nan, inf or hex to slip past the repair.
+        {"FeedLevel = nan\n", "FeedLevel", "FeedLevel =   0.0"},
+        {"SysLightPsi = -nan\n", "SysLightPsi", "SysLightPsi = 0.0"},
+        {"SysLightFita = inf\n", "SysLightFita", "SysLightFita = 0.0"},
+        {"SysFita = 0x10\n", "SysFita", "SysFita = 0.0"},
         {"ControlABCcodes = -B+X-C\n", "ControlABCcodes", "ControlABCcodes = -B+A-C"},
         {"ControlABCcodes = +A+B+C+A\n", "ControlABCcodes", "ControlABCcodes = +A+B+C"},
         // A short value: the positions past it keep the "+A+B+C" held before.

@@ -24,6 +24,14 @@ class SetupFile : public ::testing::Test {
 protected:
     void SetUp() override {
         work.make_directory("TEMP");
+        // The reset leaves fields a job build always sets (and work offsets
+        // 6 to 33) as an earlier test left them: start each test from zero.
+        auto& r = setup();
+        const zorb::setup_record kept = r;
+        r = zorb::setup_record{};
+        r.Control = kept.Control;
+        r.ABC_modes = kept.ABC_modes;
+        r.tools = kept.tools;
         zorb::reset_setup_record();
         zorb::set_control_filename("D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF");
     }
@@ -90,6 +98,14 @@ TEST_F(SetupFile, TypicalJobIsWrittenByteForByte) {
     const std::string text = work.read_text("TEMP/JOB.STP");
     EXPECT_EQ(text, zorb_test::fixture("setup/typical_job.STP"));
     EXPECT_EQ(work.read_file("TEMP/JOB.STP"), zorb_test::on_disk(text));
+}
+
+TEST_F(SetupFile, UnitsAreWrittenAsTheirWord) {
+    fill_typical_job();
+    setup().Units = 1;
+    EXPECT_EQ(lines_from("Units").front(), "Units = MILLIMETERS");
+    setup().Units = 0;
+    EXPECT_EQ(lines_from("Units").front(), "Units = INCHES");
 }
 
 TEST_F(SetupFile, WriterSettlesHeightSpindleZPlacementAndHolderFromStockZero) {
@@ -171,6 +187,13 @@ TEST_F(SetupFile, ToolLinesByType) {
         {"drill alpha 0", no_holder,
          {zorb::type_drill, 2, 0.25f, 0, 0, 0, 0, 0, 1.02f, 0.5f, 0.25f},
          {"Tool=T2 Type=DRILL D=0.2500 Alpha=180.0000 H=1.0200 Shank_D=0.2500 Shank_H=0.5000 "}},
+        {"radius carries the corner like bull", no_holder,
+         {zorb::type_radius, 7, 0.5f, 0.125f, 0.2f, 0, 30, 0, 1.5f, 1, 0.5f},
+         {"Tool=T7 Type=RADIUS D=0.5000 Corner_r=0.1250 H=1.5000 Shank_D=0.5000 Shank_H=1.0000 "}},
+        {"dove like chamfer", no_holder,
+         {zorb::type_dove, 8, 1, 0.3f, 0.1f, 0, 45, 0, 2, 1, 1},
+         {"Tool=T8 Type=DOVE D=1.0000 Tip_R=0.1000 Alpha=90.0000 H=2.0000 Shank_D=1.0000 "
+          "Shank_H=1.0000 "}},
         {"chamfer with tip and half tool number", no_holder,
          {zorb::type_chamfer, 100000125, 1, 0, 0.1f, 0, 45, 0, 2, 1, 1},
          {"Tool=T12.5 Type=CHAMFER D=1.0000 Tip_R=0.1000 Alpha=90.0000 H=2.0000 Shank_D=1.0000 "
