@@ -21,5 +21,7 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 mkdir -p "$WINEPREFIX"
 wineserver -k 2>/dev/null || true
 wineserver -p
-wineboot -i >/dev/null 2>&1
+# The first Wine program starts its background services, which would hold
+# the output pipe of whichever test started them: start them here.
+wineboot -i >/dev/null 2>&1 </dev/null
 ctest --preset windows
