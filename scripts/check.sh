@@ -23,5 +23,9 @@ wineserver -k 2>/dev/null || true
 wineserver -p
 # The first Wine program starts its background services, which would hold
 # the output pipe of whichever test started them: start them here.
-wineboot -i >/dev/null 2>&1 </dev/null
+if ! wineboot -i >"$WINEPREFIX/wineboot.log" 2>&1 </dev/null; then
+  echo "check: wineboot failed:" >&2
+  cat "$WINEPREFIX/wineboot.log" >&2
+  exit 1
+fi
 ctest --preset windows

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian machine lacks to build and test zorb:
-# the i686 MinGW cross toolchain and 32-bit Wine. Quick when all is there.
+# Installs what a fresh Debian machine lacks to build and test zorb: the
+# native toolchain and GoogleTest, the i686 MinGW cross toolchain and 32-bit
+# Wine. Quick when all is there.
 set -euo pipefail
 
 need=()
 command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || need+=(g++-mingw-w64-i686)
 command -v wine >/dev/null 2>&1 || need+=(wine)
 dpkg -s wine32:i386 >/dev/null 2>&1 || need+=(wine32:i386)
+command -v g++ >/dev/null 2>&1 || need+=(g++)
+command -v make >/dev/null 2>&1 || need+=(make)
+command -v nm >/dev/null 2>&1 || need+=(binutils)
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 [ -d /usr/src/googletest ] || need+=(googletest)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
@@ -36,6 +40,8 @@ echo "setup: installing ${need[*]}"
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   dpkg --add-architecture i386
 fi
-retry apt-get update -q
-retry apt-get install -y -q --no-install-recommends "${need[@]}"
+update_and_install() {
+  apt-get update -q && apt-get install -y -q --no-install-recommends "${need[@]}"
+}
+retry update_and_install
 echo "setup: done"

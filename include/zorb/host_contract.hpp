@@ -137,8 +137,8 @@ inline constexpr std::size_t dialog_string_size = 1024;
 #define ZORB_HOST_ROUTINES(X)                                                  \
     /* copy three doubles (a point) from `from` to `to` */                     \
     X(224, copy_point, void(double* to, const double* from))                   \
-    /* angle of a vector made by make_vector, radians in (-pi, pi],        */  \
-    /* counter-clockwise from +x (the first double) toward +y (the second) */  \
+    /* angle of a vector made by make_vector, in radians; the convention is */  \
+    /* the host's (the stand-in: (-pi, pi], counter-clockwise from +x)       */  \
     X(278, vector_angle, double(const double* vector))                         \
     /* a planar vector (two doubles) from its two components */                \
     X(295, make_vector, void(double x, double y, double* vector))              \

@@ -658,12 +658,17 @@ void host_store_entity(contract::line_entity* entity, contract::entity_position*
         h.fail("host_store_entity: entity type %d; this host stores lines (type 2)", entity->type);
     if (colour < 0 || colour > 255 || level < 0 || level > 255)
         h.fail("host_store_entity: colour %d or level %d outside 0..255", colour, level);
+    // The record is stored as given; the arguments say the same again and
+    // must agree with it.
+    const auto style = static_cast<std::int16_t>(style_tag & 0xFFFF);
+    const auto tag = static_cast<std::int16_t>((style_tag >> 16) & 0xFFFF);
+    if (entity->colour != colour || entity->level != level || entity->line_style != style ||
+        entity->tag != tag)
+        h.fail("host_store_entity: the record says colour %d level %d style %d tag %d, the arguments "
+               "colour %d level %d style %d tag %d",
+               entity->colour, entity->level, entity->line_style, entity->tag, colour, level, style, tag);
     Entity e;
     e.line = *entity;
-    e.line.colour = static_cast<std::uint8_t>(colour);
-    e.line.level = static_cast<std::uint8_t>(level);
-    e.line.line_style = static_cast<std::int16_t>(style_tag & 0xFFFF);
-    e.line.tag = static_cast<std::int16_t>((style_tag >> 16) & 0xFFFF);
     e.position = static_cast<contract::entity_position>(h.drawing.size() + 1);
     h.drawing.push_back(e);
     h.alive.push_back(true);

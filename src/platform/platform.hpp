@@ -13,9 +13,10 @@ bool current_directory(char* buffer, std::size_t size);
 // Changes the current directory (absolute or relative); false on failure.
 bool change_directory(const char* path);
 
-// Starts a program without waiting for it, the way WinExec does: the command
-// line's program is looked up in the current directory. Returns WinExec's
-// result: above 31 when the program was started.
+// Starts a program without waiting for it, the way WinExec does (which finds
+// a bare program name in the current directory among others; the POSIX
+// stand-in looks only there). Returns WinExec's result: above 31 when the
+// program was started.
 unsigned start_program(const char* command_line, int show_mode);
 
 // Upper-case letter of the current directory's drive ('C' when it cannot be

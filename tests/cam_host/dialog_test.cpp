@@ -150,6 +150,10 @@ TEST_F(Dialog, ThePictureShowsTheDrawingAsTheDialogClosed) {
         std::int32_t result = 0;
         zorb::contract::line_entity e{};
         e.type = zorb::contract::entity_type_line;
+        e.colour = 10;
+        e.level = 1;
+        e.line_style = 1;
+        e.tag = 999;
         e.end[0] = 10;
         fake::store_entity(&e, &position, 1, 10, 1, 0, 0, 1 | (999 << 16), 0, &result);
         run_zorb_dialog();

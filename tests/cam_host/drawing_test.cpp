@@ -14,10 +14,15 @@ using namespace zorb;
 using Drawing = HostTest;
 constexpr double pi = std::numbers::pi;
 
-contract::line_entity line(double x0, double x1) {
+// A line record filled as store_entity's arguments will say it again.
+contract::line_entity line(double x0, double x1, int colour = 10, int level = 1, int style = 1, int tag = 999) {
     contract::line_entity e{};
     e.type = contract::entity_type_line;
     e.attribute = 1;
+    e.colour = static_cast<std::uint8_t>(colour);
+    e.level = static_cast<std::uint8_t>(level);
+    e.line_style = static_cast<std::int16_t>(style);
+    e.tag = static_cast<std::int16_t>(tag);
     e.start[0] = x0;
     e.end[0] = x1;
     return e;
@@ -40,11 +45,12 @@ TEST_F(Drawing, StoredLinesAreScannedAndTheTagged999AreDeletedTheUsersToo) {
     static contract::entity_position positions[3];
     fake::session = [] {
         std::int32_t result = 0;
-        contract::line_entity e = line(0, 1);
-        fake::store_entity(&e, &positions[0], 1, 10, *fake::current_level(), 0, 0, 1 | (999 << 16), 0, &result);
-        e = line(1, 2);
-        fake::store_entity(&e, &positions[1], 1, 15, *fake::current_level(), 0, 0, 2 | (999 << 16), 0, &result);
-        e = line(2, 3);
+        const int level = *fake::current_level();
+        contract::line_entity e = line(0, 1, 10, level, 1, 999);
+        fake::store_entity(&e, &positions[0], 1, 10, level, 0, 0, 1 | (999 << 16), 0, &result);
+        e = line(1, 2, 15, level, 2, 999);
+        fake::store_entity(&e, &positions[1], 1, 15, level, 0, 0, 2 | (999 << 16), 0, &result);
+        e = line(2, 3, 3, 4, 1, 0);
         fake::store_entity(&e, &positions[2], 1, 3, 4, 0, 0, 1, 0, &result);  // not tagged
         erase_tagged_999();
     };
@@ -65,11 +71,11 @@ TEST_F(Drawing, StoredLinesAreScannedAndTheTagged999AreDeletedTheUsersToo) {
     EXPECT_EQ(positions[2], 5);
 }
 
-TEST_F(Drawing, StoreTakesColourLevelStyleAndTagFromItsArguments) {
+TEST_F(Drawing, StoreKeepsTheRecordWhoseFieldsTheArgumentsRepeat) {
     fake::session = [] {
         std::int32_t result = 0;
         contract::entity_position position = 0;
-        contract::line_entity e = line(0, 1);
+        contract::line_entity e = line(0, 1, 10, 6, 2, 999);
         fake::store_entity(&e, &position, 1, 10, 6, 0, 0, 2 | (999 << 16), 0, &result);
     };
     ASSERT_TRUE(run("").ok);
@@ -104,7 +110,15 @@ TEST_F(Drawing, MisusedScansAndDeletesStopTheRun) {
         {[] {
              std::int32_t result = 0;
              contract::entity_position p = 0;
-             contract::line_entity e = line(0, 1);
+             contract::line_entity e = line(0, 1, 10, 1, 1, 999);
+             fake::store_entity(&e, &p, 1, 10, 1, 0, 0, 2 | (999 << 16), 0, &result);
+         },
+         "host_store_entity: the record says colour 10 level 1 style 1 tag 999, the arguments colour 10 "
+         "level 1 style 2 tag 999"},
+        {[] {
+             std::int32_t result = 0;
+             contract::entity_position p = 0;
+             contract::line_entity e = line(0, 1, 10, 1, 1, 0);
              e.type = 5;
              fake::store_entity(&e, &p, 1, 10, 1, 0, 0, 1, 0, &result);
          },
