@@ -106,12 +106,13 @@ TEST(Handshake, ScreenIsHandedBackInOrderAfterTheSession) {
 }
 
 // Whatever the session's outcome, the last three calls hand the screen back.
-TEST(Handshake, ScreenIsHandedBackAfterACancelledChooserAndAConfirmedDialog) {
+TEST(Handshake, ScreenIsHandedBackAfterACancelledChooserAndAConfirmedOrCancelledDialog) {
     zorb_test::work_directory work;
     work.copy_fixture("dialog/PART1.NCI");
     const char* const scripts[] = {
         "nci-directory {work}\nchoose-file cancel\n",
         "nci-directory {work}\nchoose-file {work}PART1.NCI\ndialog zorb\nclose confirm\n",
+        "nci-directory {work}\nchoose-file {work}PART1.NCI\ndialog zorb\nclose cancel\n",
     };
     for (const char* script : scripts) {
         SCOPED_TRACE(script);
