@@ -317,7 +317,14 @@ void host_clear_prompt() {
 void host_redraw_screen() {
     Impl& h = host_for("host_redraw_screen");
     h.note("host_redraw_screen()");
-    h.say("graphics window redrawn");
+    int lines = 0, tagged = 0;
+    for (std::size_t i = 0; i < h.drawing.size(); ++i) {
+        if (!h.alive[i]) continue;
+        ++lines;
+        if (h.drawing[i].line.tag == 999) ++tagged;
+    }
+    h.say("graphics window redrawn: %d lines in the drawing, %d of them tagged 999 (the stock box)", lines,
+          tagged);
 }
 
 void host_end_plugin() {
