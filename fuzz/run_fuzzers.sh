@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs each fuzz target in turn for a bounded time (seconds, default 180),
+# one job at a time. The working corpus grows under build/fuzz/corpus/, seeded
+# from the small committed seeds in fuzz/corpus/; crash inputs land in
+# build/fuzz/artifacts/.  Usage: fuzz/run_fuzzers.sh [seconds] [target...]
+set -eu
+cd "$(dirname "$0")/.."
+seconds=${1:-180}
+[ $# -gt 0 ] && shift
+targets=${*:-"fuzz_nci_fit fuzz_toolpath_scan fuzz_config fuzz_parameter_file fuzz_numbers"}
+build=build/fuzz
+mkdir -p "$build/artifacts"
+status=0
+for t in $targets; do
+  mkdir -p "$build/corpus/$t"
+  echo "== $t: $seconds s"
+  "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$t-" \
+    "$build/corpus/$t" "fuzz/corpus/$t" || status=1
+done
+exit $status
