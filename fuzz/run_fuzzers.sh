@@ -2,7 +2,9 @@
 # Runs each fuzz target in turn for a bounded time (seconds, default 180),
 # one job at a time. The working corpus grows under build/fuzz/corpus/, seeded
 # from the small committed seeds in fuzz/corpus/; crash inputs land in
-# build/fuzz/artifacts/.  Usage: fuzz/run_fuzzers.sh [seconds] [target...]
+# build/fuzz/artifacts/. More libFuzzer flags in FUZZ_FLAGS (e.g. -max_len=4096
+# to reach lines longer than the readers' buffers sooner).
+# Usage: [FUZZ_FLAGS=...] fuzz/run_fuzzers.sh [seconds] [target...]
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-180}
@@ -14,7 +16,7 @@ status=0
 for t in $targets; do
   mkdir -p "$build/corpus/$t"
   echo "== $t: $seconds s"
-  "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 \
+  "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 ${FUZZ_FLAGS:-} \
     -artifact_prefix="$build/artifacts/$t-" \
     "$build/corpus/$t" "fuzz/corpus/$t" || status=1
 done
