@@ -4,6 +4,7 @@
 # from the small committed seeds in fuzz/corpus/; crash inputs land in
 # build/fuzz/artifacts/. More libFuzzer flags in FUZZ_FLAGS (e.g. -max_len=4096
 # to reach lines longer than the readers' buffers sooner).
+# A dictionary fuzz/<target>.dict is used when there is one.
 # Usage: [FUZZ_FLAGS=...] fuzz/run_fuzzers.sh [seconds] [target...]
 set -eu
 cd "$(dirname "$0")/.."
@@ -15,8 +16,10 @@ mkdir -p "$build/artifacts"
 status=0
 for t in $targets; do
   mkdir -p "$build/corpus/$t"
+  dict=""
+  [ -f "fuzz/$t.dict" ] && dict="-dict=fuzz/$t.dict"
   echo "== $t: $seconds s"
-  "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 ${FUZZ_FLAGS:-} \
+  "$build/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 ${FUZZ_FLAGS:-} $dict \
     -artifact_prefix="$build/artifacts/$t-" \
     "$build/corpus/$t" "fuzz/corpus/$t" || status=1
 done
