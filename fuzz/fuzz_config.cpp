@@ -1,0 +1,62 @@
+// CONFIG.INI from an untrusted file: read with its repair, written back, and
+// the written file read again (the verifier and the next run read it); plus
+// the line splitter with small buffers and the bit-string reader on raw text.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "config/verifier_config.hpp"
+#include "fuzz_support.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zorb_fuzz::bind_services();
+    return 0;
+}
+
+namespace {
+
+// Every text field of the record must stay terminated inside its own bytes.
+void check_texts_terminated() {
+    const auto& bytes = reinterpret_cast<const char(&)[sizeof(zorb::verifier_config)]>(zorb::config());
+    for (const zorb::config_key& row : zorb::config_keys())
+        if (row.kind == zorb::config_kind::text &&
+            std::memchr(bytes + row.offset, '\0', row.size) == nullptr)
+            __builtin_trap();
+}
+
+// A real beyond the float range is read as infinity and written as "inf",
+// which reads back as 0: known, and left out of the round trip.
+bool reals_finite() {
+    const auto& c = zorb::config();
+    for (float v : {c.SysPsi, c.SysFita, c.SysLightPsi, c.SysLightFita, c.FeedLevel})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    zorb::config() = {};
+    zorb::set_config_directory(zorb_fuzz::scratch_directory().c_str());
+    zorb_fuzz::write_scratch_file("CONFIG.INI", data, size);
+    zorb::read_config();
+    check_texts_terminated();
+    if (!zorb::write_config()) __builtin_trap();
+    const bool finite = reals_finite();
+    const std::string first = zorb_fuzz::read_scratch_file("CONFIG.INI");
+    zorb::read_config();
+    check_texts_terminated();
+    if (!zorb::write_config()) __builtin_trap();
+    // What the plug-in wrote it reads back as the same configuration.
+    if (finite && zorb_fuzz::read_scratch_file("CONFIG.INI") != first) __builtin_trap();
+
+    const std::string text = zorb_fuzz::as_text(data, size);
+    char key[8];
+    char value[5];
+    zorb::split_key_value(text.c_str(), key, sizeof key, value, sizeof value);
+    zorb::split_key_value(text.c_str(), key, 1, value, 1);
+    (void)zorb::parse_bit_string(text.c_str());
+    return 0;
+}

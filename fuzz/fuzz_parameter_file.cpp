@@ -1,0 +1,41 @@
+// zorb.prm from an untrusted file of any length: the record read from it, its
+// path bounded, the box check and resize on whatever numbers it holds, and a
+// whole record written back byte for byte.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "dialog/job_settings.hpp"
+#include "dialog/parameter_file.hpp"
+#include "fuzz_support.hpp"
+#include "toolpath/stock_box.hpp"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zorb_fuzz::bind_services();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The plug-in opens "zorb.prm" in the current directory: the scratch
+    // directory stands in for it.
+    const std::string path = zorb_fuzz::write_scratch_file(zorb::parameter_file_name, data, size);
+    zorb_fuzz::set_open_file_directory(zorb_fuzz::scratch_directory());
+    zorb::job_settings record{};
+    std::uint8_t ok = 0;
+    zorb::parameter_file(zorb::parameter_read, record, &ok);
+    if (ok == 0) __builtin_trap();
+    if (std::memchr(record.nci_path, '\0', sizeof record.nci_path) == nullptr) __builtin_trap();
+
+    // A whole record with a terminated path comes back as it was read.
+    const bool whole = size >= sizeof record &&
+                       std::memchr(data, '\0', sizeof record.nci_path) != nullptr;
+    zorb::parameter_file(zorb::parameter_write, record, &ok);
+    if (ok == 0) __builtin_trap();
+    if (whole && zorb_fuzz::read_scratch_file(zorb::parameter_file_name) != std::string(reinterpret_cast<const char*>(data), sizeof record))
+        __builtin_trap();
+
+    zorb::check_stock_box(record);
+    zorb::resize_stock_box(record, record.allowance_x, record.allowance_y, record.allowance_z);
+    return 0;
+}
