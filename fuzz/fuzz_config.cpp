@@ -26,8 +26,8 @@ void check_texts_terminated() {
             __builtin_trap();
 }
 
-// A real beyond the float range is read as infinity and written as "inf",
-// which reads back as 0: known, and left out of the round trip.
+// A real beyond the float range is read as the largest float, which is
+// written as a number and read back as itself.
 bool reals_finite() {
     const auto& c = zorb::config();
     for (float v : {c.SysPsi, c.SysFita, c.SysLightPsi, c.SysLightFita, c.FeedLevel})
@@ -44,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zorb::read_config();
     check_texts_terminated();
     if (!zorb::write_config()) __builtin_trap();
-    const bool finite = reals_finite();
+    if (!reals_finite()) __builtin_trap();
     const std::string first = zorb_fuzz::read_scratch_file("CONFIG.INI");
     zorb::read_config();
     check_texts_terminated();
     if (!zorb::write_config()) __builtin_trap();
     // What the plug-in wrote it reads back as the same configuration.
-    if (finite && zorb_fuzz::read_scratch_file("CONFIG.INI") != first) __builtin_trap();
+    if (zorb_fuzz::read_scratch_file("CONFIG.INI") != first) __builtin_trap();
 
     const std::string text = zorb_fuzz::as_text(data, size);
     char key[8];

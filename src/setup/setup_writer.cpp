@@ -142,8 +142,9 @@ constexpr int first_tool_row = 5;
 constexpr unsigned row_bit(int row) { return 1u << row; }
 constexpr unsigned STOCK = row_bit(0), xyz0 = row_bit(1), Lengths = row_bit(2),
                    Diameter = row_bit(3), Height = row_bit(4);
-// Tool rows counted from "Tool".
-constexpr unsigned Tool = row_bit(0), Type = row_bit(1), D = row_bit(2), Corner_r = row_bit(3),
+// Tool rows counted from "Tool" (row 0) and "Type" (row 1), which every tool
+// line carries.
+constexpr unsigned D = row_bit(2), Corner_r = row_bit(3),
                    Tip_R = row_bit(4), Alpha = row_bit(6), H = row_bit(8), Shank_D = row_bit(9),
                    Shank_H = row_bit(10);
 

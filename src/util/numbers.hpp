@@ -10,7 +10,9 @@ namespace zorb::numbers {
 double decimal_value(const char* text);
 
 // Single precision of a double. Narrowing a value beyond the float range is
-// undefined, so such a value becomes the infinity it would round to.
+// undefined, so such a value becomes the largest float of its sign: a number
+// that is written and read back as itself, where an infinity would be written
+// as "inf" and not read back.
 float to_float(double value);
 
 }  // namespace zorb::numbers

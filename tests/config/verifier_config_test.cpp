@@ -166,6 +166,15 @@ TEST_F(ConfigFile, ReaderTakesEachKindOfLine) {
     }
 }
 
+TEST_F(ConfigFile, ARealBeyondTheFloatRangeIsWrittenAsANumberThatReadsBack) {
+    const std::string once = rewritten(header() + "SysLightFita = 1e55\nSysPsi = -1e39\n");
+    // The largest float, printed in full (the digits past the 17th are the
+    // runtime's own).
+    EXPECT_EQ(line_of(once, "SysLightFita").rfind("SysLightFita = 3402823466385288", 0), 0u);
+    EXPECT_EQ(line_of(once, "SysPsi").rfind("SysPsi = -3402823466385288", 0), 0u);
+    EXPECT_EQ(rewritten(once), once);
+}
+
 TEST_F(ConfigFile, DrivesAreAlwaysTheCurrentDrive) {
     const std::string text = rewritten(header() + "SysDrive = Q:\nNextDrive = r:\n");
     EXPECT_EQ(line_of(text, "SysDrive"), "SysDrive = " + drive_text(drive()));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 #include "util/numbers.hpp"
@@ -20,11 +21,12 @@ TEST(Numbers, DecimalValueReadsOnlyDecimalText) {
     for (const auto& c : cases) EXPECT_EQ(zorb::numbers::decimal_value(c.text), c.value) << c.text;
 }
 
-TEST(Numbers, NarrowingSaturatesToInfinity) {
+TEST(Numbers, NarrowingSaturatesToTheLargestFloat) {
     EXPECT_EQ(zorb::numbers::to_float(1.5), 1.5f);
-    EXPECT_EQ(zorb::numbers::to_float(3.5e38), HUGE_VALF);
-    EXPECT_EQ(zorb::numbers::to_float(-3.5e38), -HUGE_VALF);
-    EXPECT_EQ(zorb::numbers::to_float(zorb::numbers::decimal_value("1e39")), HUGE_VALF);
+    EXPECT_EQ(zorb::numbers::to_float(3.5e38), FLT_MAX);
+    EXPECT_EQ(zorb::numbers::to_float(-3.5e38), -FLT_MAX);
+    EXPECT_EQ(zorb::numbers::to_float(zorb::numbers::decimal_value("1e39")), FLT_MAX);
+    EXPECT_EQ(zorb::numbers::to_float(HUGE_VAL), FLT_MAX);
     EXPECT_EQ(zorb::numbers::to_float(3.4028234e38), 3.4028234e38f);
 }
 
