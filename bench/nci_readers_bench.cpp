@@ -11,43 +11,13 @@
 #include <string>
 
 #include "dialog/job_settings.hpp"
-#include "host/services.hpp"
+#include "direct_host.hpp"
 #include "toolpath/nci_fit.hpp"
 #include "toolpath/toolpath_scan.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using zorb::contract::word_t;
-
-// Just the services the readers use, served by the C library on native paths.
-std::uint8_t file_exists(const char* path) { return fs::exists(path) ? 1 : 0; }
-std::FILE* open_file(const char* directory, const char* name, const char* mode, std::uint8_t* ok) {
-    std::FILE* f = std::fopen((std::string(directory) + name).c_str(), mode);
-    *ok = f != nullptr;
-    return f;
-}
-void nothing() {}
-void prompt_id(std::int32_t) {}
-std::uint8_t inches = 0;
-
-template <class F>
-void bind(std::size_t word, F* f) {
-    zorb::host::bindings()[word] = reinterpret_cast<word_t>(f);
-}
-
-void bind_services() {
-    namespace w = zorb::contract::word;
-    bind(w::fopen, &std::fopen);
-    bind(w::fgets, &std::fgets);
-    bind(w::fclose, &std::fclose);
-    bind(w::sscanf, &std::sscanf);
-    bind(w::file_exists, &file_exists);
-    bind(w::open_file, &open_file);
-    bind(w::clear_prompt, &nothing);
-    bind(w::show_prompt_id, &prompt_id);
-    bind(w::metric_flag, &inches);
-}
 
 // A toolpath of `moves` moves: a tool change every 1000 moves (up to 90
 // tools), linear moves with an arc every tenth.
@@ -118,7 +88,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    bind_services();
+    zorb::direct_host::bind_services();
     benchmark::Initialize(&argc, argv);
     ratio_reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

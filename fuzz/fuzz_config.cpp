@@ -11,7 +11,7 @@
 #include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    zorb_fuzz::bind_services();
+    zorb::direct_host::bind_services();
     return 0;
 }
 

@@ -8,7 +8,7 @@
 #include "toolpath/nci_fit.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    zorb_fuzz::bind_services();
+    zorb::direct_host::bind_services();
     return 0;
 }
 

@@ -12,7 +12,7 @@
 #include "toolpath/stock_box.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    zorb_fuzz::bind_services();
+    zorb::direct_host::bind_services();
     return 0;
 }
 
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The plug-in opens "zorb.prm" in the current directory: the scratch
     // directory stands in for it.
     const std::string path = zorb_fuzz::write_scratch_file(zorb::parameter_file_name, data, size);
-    zorb_fuzz::set_open_file_directory(zorb_fuzz::scratch_directory());
+    zorb::direct_host::set_open_file_directory(zorb_fuzz::scratch_directory());
     zorb::job_settings record{};
     std::uint8_t ok = 0;
     zorb::parameter_file(zorb::parameter_read, record, &ok);

@@ -1,7 +1,7 @@
-// What every fuzz target shares: the few host services the readers use,
-// served by the C library on native paths, and a scratch directory for the
-// files the readers open. The targets run without the stand-in host, so a
-// service a reader should not reach stays unbound and crashes loudly.
+// What every fuzz target shares: a scratch directory for the files the
+// readers open. The host services come from zorb::direct_host (they run
+// without the stand-in host, so a service a reader should not reach stays
+// unbound and crashes loudly).
 #pragma once
 
 #include <cstddef>
@@ -9,16 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include "direct_host.hpp"
+
 namespace zorb_fuzz {
-
-// Binds fopen, fgets, feof, fprintf, fread, fwrite, fclose, sscanf,
-// file_exists, open_file (directory + name), the prompt and dialog services
-// (which do nothing) and the unit flag (inches). Idempotent.
-void bind_services();
-
-// Where open_file takes a name given with an empty directory (the plug-in's
-// current directory); by default the process's own.
-void set_open_file_directory(const std::string& directory);
 
 // A short directory of its own under the temporary directory, ending in '/',
 // made on first use and kept for the run (the readers' path buffers hold 79

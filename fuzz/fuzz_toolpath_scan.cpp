@@ -9,7 +9,7 @@
 #include "toolpath/toolpath_scan.hpp"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    zorb_fuzz::bind_services();
+    zorb::direct_host::bind_services();
     return 0;
 }
 
