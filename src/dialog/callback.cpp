@@ -21,26 +21,20 @@ namespace {
 
 constexpr std::int32_t message_file_missing = 10000;
 
-void hide() {
-    if (current_dialog() != 0) host::show_dialog(current_dialog(), 0);
-}
-
-void show() {
-    if (current_dialog() != 0) host::show_dialog(current_dialog(), 1);
-}
-
 // Rebuilds the box from the toolpath; true when the box is valid.
 bool measure_toolpath(job_settings& record) {
     return fit_stock_to_toolpath(record, record.nci_path, 0, true);
 }
 
-// What follows a new file, typed or chosen.
+// What follows a new file, typed or chosen: it becomes the job, is measured
+// and shown.
 void after_new_file(job_settings& record, const contract::item_record& item) {
-    hide();
+    take_nci_file(record);
+    hide_dialog(current_dialog());
     measure_toolpath(record);
     draw_stock_box(record, 0, true);
     show_toolpath(record.nci_path);
-    show();
+    show_dialog(current_dialog());
     refresh_dialog(item);
 }
 
@@ -50,9 +44,6 @@ void file_name_typed(job_settings& record, const contract::item_record& item) {
     dlg_string[sizeof dlg_string - 1] = '\0';
     if (host::file_exists(dlg_string) != 0) {
         text::copy(record.nci_path, dlg_string);
-        text::copy(host::nci_name(), contract::path_size, record.nci_path);
-        name_part(dlg_string);
-        record.box_source = 0;
         after_new_file(record, item);
     } else {
         host::show_message(message_file_missing, record.nci_path);
@@ -66,10 +57,6 @@ void choose_file(job_settings& record, const contract::item_record& item) {
     std::uint8_t chosen = 0;
     choose_nci_file(record.nci_path, &chosen);
     if (chosen == 0) return;
-    text::copy(dlg_string, record.nci_path);
-    text::copy(host::nci_name(), contract::path_size, record.nci_path);
-    name_part(dlg_string);
-    record.box_source = 0;
     after_new_file(record, item);
 }
 
@@ -95,23 +82,23 @@ void set_stock_size(job_settings& record, const contract::item_record& item) {
 }
 
 void box_from_toolpath(job_settings& record, const contract::item_record& item) {
-    hide();
+    hide_dialog(current_dialog());
     if (measure_toolpath(record)) {
         record.box_source = 0;
         draw_stock_box(record, 0, true);
         refresh_dialog(item);
     }
-    show();
+    show_dialog(current_dialog());
 }
 
 void box_picked(job_settings& record, const contract::item_record& item) {
-    hide();
+    hide_dialog(current_dialog());
     if (pick_stock_box(record)) {
         record.box_source = 1;
         record.allowance_x = record.allowance_y = record.allowance_z = 0.0;
         draw_stock_box(record, current_dialog(), false);
     }
-    show();
+    show_dialog(current_dialog());
     refresh_dialog(item);
 }
 
@@ -121,9 +108,9 @@ void work_item(const contract::item_record& item) {
     case dialog_item::file_name: file_name_typed(record, item); break;
     case dialog_item::choose_file: choose_file(record, item); break;
     case dialog_item::show_toolpath:
-        hide();
+        hide_dialog(current_dialog());
         show_toolpath(record.nci_path);
-        show();
+        show_dialog(current_dialog());
         break;
     case dialog_item::size_x:
     case dialog_item::size_y:

@@ -28,6 +28,14 @@ void reset_job_settings(job_settings& record, bool fresh_step) {
     if (std::fabs(record.nudge_step) <= 0.0001) record.nudge_step = default_step;
 }
 
+void hide_dialog(contract::dialog_handle handle) {
+    if (handle != 0) host::show_dialog(handle, 0);
+}
+
+void show_dialog(contract::dialog_handle handle) {
+    if (handle != 0) host::show_dialog(handle, 1);
+}
+
 contract::dialog_handle& current_dialog() {
     static contract::dialog_handle handle = 0;
     return handle;

@@ -86,4 +86,9 @@ void reset_job_settings(job_settings& record, bool fresh_step);
 // the dialog leave it alone while this is 0.
 contract::dialog_handle& current_dialog();
 
+// Hide and show a dialog while the plug-in works in the graphics window;
+// nothing happens for handle 0 (no dialog).
+void hide_dialog(contract::dialog_handle handle);
+void show_dialog(contract::dialog_handle handle);
+
 }  // namespace zorb

@@ -4,6 +4,7 @@
 
 #include "dialog/job_settings.hpp"
 #include "dialog/stock_drawing.hpp"
+#include "host/exports.hpp"
 #include "host/services.hpp"
 #include "util/text.hpp"
 
@@ -37,6 +38,13 @@ void name_part(char* text, std::size_t size) {
     name[sizeof name - 1] = '\0';
     extension[sizeof extension - 1] = '\0';
     text::format(text, size, "%s%s", name, extension);
+}
+
+void take_nci_file(job_settings& record) {
+    text::copy(host::nci_name(), contract::path_size, record.nci_path);
+    text::copy(dlg_string, record.nci_path);
+    name_part(dlg_string);
+    record.box_source = 0;
 }
 
 void show_toolpath(const char* path) {

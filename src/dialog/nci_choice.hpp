@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dialog/job_settings.hpp"
 #include "zorb/host_contract.hpp"
 
 namespace zorb {
@@ -24,6 +25,11 @@ template <std::size_t N>
 void name_part(char (&text)[N]) {
     name_part(text, N);
 }
+
+// The record's nci_path becomes the host's current NCI file and the text of
+// the dialog's file item (its name part), and the box is to come from the
+// toolpath again (box_source 0).
+void take_nci_file(job_settings& record);
 
 // Draws the toolpath of the NCI file at path, as a fresh picture unless the
 // stock box lines are in the drawing. A missing file shows message 10000.

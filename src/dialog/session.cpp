@@ -13,7 +13,6 @@ namespace zorb {
 
 namespace {
 
-constexpr std::int32_t session_mode_entry = 1;
 constexpr const char* dialog_name = "zorb";
 
 // Restores the last settings and lets the user choose the NCI file; false
@@ -38,10 +37,7 @@ bool prepare_job(job_settings& record, std::uint8_t* confirmed) {
 // Shows the chosen file in the dialog's text, measures it and draws the box
 // and the toolpath.
 void show_job(job_settings& record) {
-    text::copy(host::nci_name(), contract::path_size, record.nci_path);
-    text::copy(dlg_string, record.nci_path);
-    name_part(dlg_string);
-    record.box_source = 0;
+    take_nci_file(record);
     fit_stock_to_toolpath(record, record.nci_path, 0, true);
     draw_stock_box(record, 0, true);
     show_toolpath(record.nci_path);

@@ -19,14 +19,6 @@ constexpr double largest_step = 9.999999999999998e37;  // just below 1.0e38
 // with four decimals: room for all of it, and cut rather than overrun.
 constexpr std::size_t prompt_size = contract::host_text_size + 5 * 48;
 
-void hide(contract::dialog_handle handle) {
-    if (handle != 0) host::show_dialog(handle, 0);
-}
-
-void show(contract::dialog_handle handle) {
-    if (handle != 0) host::show_dialog(handle, 1);
-}
-
 void store_line(contract::line_entity& line, const double* from, const double* to,
                 std::int32_t colour, std::int32_t line_style) {
     host::copy_point(line.start, from);
@@ -118,7 +110,7 @@ bool stock_box_present() {
 }
 
 void draw_stock_box(const job_settings& record, contract::dialog_handle handle, bool redraw) {
-    hide(handle);
+    hide_dialog(handle);
     erase_stock_box();
     add_box_lines(record, full_stock_colour, full_stock_style);
     if (record.allowance_x + record.allowance_y + record.allowance_z != 0.0) {
@@ -130,11 +122,11 @@ void draw_stock_box(const job_settings& record, contract::dialog_handle handle, 
         host::redraw_screen();
         host::reset_menu();
     }
-    show(handle);
+    show_dialog(handle);
 }
 
 void move_stock_box(job_settings& record, contract::dialog_handle handle) {
-    hide(handle);
+    hide_dialog(handle);
     char label[contract::host_text_size] = {};
     host::get_text(text_move_label, label);
     label[sizeof label - 1] = '\0';
@@ -174,7 +166,7 @@ void move_stock_box(job_settings& record, contract::dialog_handle handle) {
         }
         if (moved) draw_stock_box(record, 0, false);
     } while (choice < 11);
-    show(handle);
+    show_dialog(handle);
 }
 
 }  // namespace zorb

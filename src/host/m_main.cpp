@@ -3,10 +3,6 @@
 #include "host/services.hpp"
 #include "platform/platform.hpp"
 
-namespace {
-constexpr std::int32_t session_mode_entry = 1;
-}
-
 extern "C" std::int32_t m_main(zorb::contract::word_t* table) {
     using namespace zorb;
     if (table[0] != contract::interface_version) {

@@ -125,7 +125,7 @@ bool fit_stock_to_toolpath(job_settings& record, const char* path, contract::dia
     std::uint8_t ok = 0;
     std::FILE* stream = host::open_file("", path, "rt", &ok);
     if (ok == 0 || stream == nullptr) return false;
-    if (handle != 0) host::show_dialog(handle, 0);
+    hide_dialog(handle);
     if (show_prompt) {
         host::clear_prompt();
         host::show_prompt_id(text_reading_toolpath);
@@ -149,7 +149,7 @@ bool fit_stock_to_toolpath(job_settings& record, const char* path, contract::dia
 
     const bool valid = check_stock_box(record);
     if (show_prompt) host::clear_prompt();
-    if (handle != 0) host::show_dialog(handle, 1);
+    show_dialog(handle);
     return valid;
 }
 

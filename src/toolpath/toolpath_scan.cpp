@@ -63,9 +63,16 @@ std::int32_t shape_of(const scan_tool& t) {
     return shape_bull;
 }
 
+// The entry the next tool definition and change fill; null when the table
+// is full.
+scan_tool* entry_being_filled() {
+    scan_state& s = state();
+    if (s.tool_count < 0 || static_cast<std::size_t>(s.tool_count) >= scan_tool_capacity) return nullptr;
+    return &s.tools[s.tool_count];
+}
+
 // False when a tool change finds the table full.
 bool apply_record(long code, const char* line) {
-    scan_state& s = state();
     switch (code) {
         case 0: case 1: case 81: case 100:
             move_to(nci_field(2, line), nci_field(3, line));
@@ -74,24 +81,22 @@ bool apply_record(long code, const char* line) {
             move_to(nci_field(3, line), nci_field(4, line));
             break;
         case 1001: case 1002: {
-            if (s.tool_count < 0 || static_cast<std::size_t>(s.tool_count) >= scan_tool_capacity)
-                return false;
-            scan_tool& t = s.tools[s.tool_count];
-            t.tool_number = truncated(nci_field(4, line));
-            t.d_number = truncated(nci_field(5, line));
-            ++s.tool_count;
+            scan_tool* t = entry_being_filled();
+            if (t == nullptr) return false;
+            t->tool_number = truncated(nci_field(4, line));
+            t->d_number = truncated(nci_field(5, line));
+            ++state().tool_count;
             break;
         }
         case 1013: {
             // With the table full there is no entry to fill; the next tool
             // change fails the scan anyway.
-            if (s.tool_count < 0 || static_cast<std::size_t>(s.tool_count) >= scan_tool_capacity)
-                break;
-            scan_tool& t = s.tools[s.tool_count];
-            t.diameter = nci_field(2, line);
-            t.corner_radius = nci_field(3, line);
-            t.tool_type = truncated(nci_field(9, line));
-            t.shape = shape_of(t);
+            scan_tool* t = entry_being_filled();
+            if (t == nullptr) break;
+            t->diameter = nci_field(2, line);
+            t->corner_radius = nci_field(3, line);
+            t->tool_type = truncated(nci_field(9, line));
+            t->shape = shape_of(*t);
             break;
         }
         default:  // read and dropped
