@@ -59,6 +59,11 @@ private:
     Plugin plugin_;
 };
 
+// A runaway plug-in is stopped after this many service calls in a row that
+// read nothing from a file: a plug-in reading a large toolpath makes
+// progress at every line, one stuck in a loop makes none.
+inline constexpr long default_call_limit = 5'000'000;
+
 inline constexpr std::size_t view_count = 8;  // views 0..7 in host_view_table
 
 // The host variables behind the data words. Text buffers are followed by
@@ -130,6 +135,9 @@ public:
     void enable_trace(bool on);
     // Also write each transcript line to this stream as it happens (null: off).
     void echo_transcript(std::FILE* stream);
+    // Stop a session after this many service calls in a row that read
+    // nothing from a file (default default_call_limit; 0: never).
+    void set_call_limit(long calls);
 
     // Parse a session script. {script} expands to the directory of the file
     // (for text: `directory`, default the work directory). False, with

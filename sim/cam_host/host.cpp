@@ -148,6 +148,7 @@ Host::~Host() = default;
 void Host::set_work_directory(const std::string& native_directory) { impl_->work_directory = native_directory; }
 void Host::enable_trace(bool on) { impl_->tracing = on; }
 void Host::echo_transcript(std::FILE* stream) { impl_->echo = stream; }
+void Host::set_call_limit(long calls) { impl_->call_limit = calls; }
 
 bool Host::load_script_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

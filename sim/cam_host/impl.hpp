@@ -22,9 +22,7 @@ namespace zorb::cam_host {
 inline constexpr contract::dialog_handle main_window_handle = 0x0100;
 inline constexpr contract::dialog_handle zorb_dialog_handle = 0x2A31;
 
-// A runaway plug-in is stopped after this many service calls, and the
-// trace keeps at most this many lines.
-inline constexpr long call_limit = 5'000'000;
+// The trace keeps at most this many lines.
 inline constexpr std::size_t trace_limit = 1'000'000;
 
 struct OpenStream {
@@ -67,7 +65,8 @@ struct Host::Impl {
     bool dialog_running = false;
     bool dialog_hidden = false;
     bool ended = false;  // host_end_plugin was called
-    long calls = 0;
+    long calls = 0;  // since the last read that returned data
+    long call_limit = default_call_limit;  // see Host::set_call_limit
     std::string error;
     std::jmp_buf stop_point;
 

@@ -1,6 +1,7 @@
 // zorb-host: loads the plug-in, plays a session script and writes what the
 // user would have seen.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -19,6 +20,8 @@ constexpr const char* usage =
     "  --entities FILE    the drawing's entities at the end\n"
     "  --svg FILE         the graphics window in the current view, as it was when\n"
     "                     the dialog closed (else at the end)\n"
+    "  --call-limit N     stop a session after N service calls in a row that read\n"
+    "                     nothing from a file (default 5000000; 0: never)\n"
     "exit status: 0 every session ran as its script says; 1 a session stopped\n"
     "or failed a host check; 2 bad usage, script or plug-in.\n";
 
@@ -32,12 +35,13 @@ bool write_file(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string work, transcript, trace, entities, svg;
+    std::string work, transcript, trace, entities, svg, call_limit;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         std::string* option = a == "--work" ? &work : a == "--transcript" ? &transcript : a == "--trace" ? &trace
-                            : a == "--entities" ? &entities : a == "--svg" ? &svg : nullptr;
+                            : a == "--entities" ? &entities : a == "--svg" ? &svg
+                            : a == "--call-limit" ? &call_limit : nullptr;
         if (option && i + 1 < argc) {
             *option = argv[++i];
         } else if (a == "--help" || a == "-h") {
@@ -55,6 +59,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    long calls = zorb::cam_host::default_call_limit;
+    if (!call_limit.empty()) {
+        char* end = nullptr;
+        calls = std::strtol(call_limit.c_str(), &end, 10);
+        if (*end != '\0' || calls < 0) {
+            std::fputs(usage, stderr);
+            return 2;
+        }
+    }
+
     std::string error;
     const auto library = zorb::cam_host::Library::load(positional[0], error);
     if (!library) {
@@ -63,6 +77,7 @@ int main(int argc, char** argv) {
     }
     zorb::cam_host::Host host;
     if (!work.empty()) host.set_work_directory(work);
+    host.set_call_limit(calls);
     host.enable_trace(!trace.empty());
     // On standard output the transcript runs along with the session, so a
     // plug-in that crashes leaves what it showed before.

@@ -96,16 +96,18 @@ const char* label_of(int item) { return item >= 1 && item <= 16 ? zorb_items[ite
 // Helpers every service uses.
 
 // The running host, with this call counted; a call outside a session or
-// after the plug-in handed the screen back stops the run.
+// after the plug-in handed the screen back stops the run, and so does a run
+// of more than call_limit calls that read nothing.
 Impl& host_for(const char* service) {
     Impl* h = active_host;
     if (!h) {
         std::fprintf(stderr, "zorb-host: %s called outside a session\n", service);
         std::abort();
     }
-    if (++h->calls > call_limit)
-        h->fail("more than %ld service calls: the plug-in seems to be stuck in a loop (last: %s)", call_limit,
-                service);
+    if (++h->calls > h->call_limit && h->call_limit > 0)
+        h->fail("more than %ld service calls without reading anything: the plug-in seems to be stuck in a loop "
+                "(last: %s)",
+                h->call_limit, service);
     if (h->ended) h->fail("%s called after host_end_plugin: the screen belongs to the host again", service);
     return *h;
 }
@@ -206,6 +208,7 @@ char* host_fgets(char* buffer, int size, std::FILE* stream) {
     Impl& h = host_for("fgets");
     const int id = stream_of(h, stream, "fgets").id;
     char* result = std::fgets(buffer, size, stream);
+    if (result) h.calls = 0;  // progress: the runaway guard starts again
     if (h.tracing) h.note("fgets(%d, #%d) -> %s", size, id, result ? quoted(result).c_str() : "null");
     return result;
 }
@@ -238,6 +241,7 @@ std::size_t host_fread(void* to, std::size_t size, std::size_t count, std::FILE*
     Impl& h = host_for("fread");
     const int id = stream_of(h, stream, "fread").id;
     const std::size_t result = std::fread(to, size, count, stream);
+    if (result != 0) h.calls = 0;  // progress
     h.note("fread(%zu, %zu, #%d) -> %zu", size, count, id, result);
     return result;
 }
