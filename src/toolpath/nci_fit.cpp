@@ -5,6 +5,7 @@
 
 #include "host/services.hpp"
 #include "toolpath/stock_box.hpp"
+#include "util/numbers.hpp"
 #include "util/text.hpp"
 
 namespace zorb {
@@ -53,58 +54,47 @@ void widen_stock_box(job_settings& r, double x, double y, double z) {
     }
 }
 
+// Each case reads the fields its host format takes ("%*d%lf%lf%lf%lf" and so
+// on, as the Windows runtime's sscanf reads them). Fields after the last one
+// kept are scratch, and reading them could change nothing, so they are not
+// read; records 1000 to 1002 keep nothing at all.
 void apply_nci_parameters(job_settings& record, long code, const char* line) {
     nci_fit_state& s = nci_fit_reader();
-    double scratch[12] = {};
-    int scratch_int[8] = {};
+    numbers::field_scanner f(line);
+    double scratch = 0.0;
     switch (code) {
-        case 1:
-            host::sscanf(line, "%*d%lf%lf%lf%lf", &s.x, &s.y, &s.z, &scratch[0]);
+        case 1:  // "%*d%lf%lf%lf%lf": X, Y, Z, scratch
+            f.skip_int().read(s.x).read(s.y).read(s.z);
             widen_stock_box(record, s.x, s.y, s.z);
             break;
         case 2:
-        case 3:
-            host::sscanf(line, "%*d%*d%lf%lf%lf%lf%lf%lf", &s.x, &s.y, &scratch[0], &scratch[1],
-                         &s.z, &scratch[2]);
+        case 3:  // "%*d%*d%lf%lf%lf%lf%lf%lf": end X, Y, centre X, Y (scratch), Z, scratch
+            f.skip_int().skip_int().read(s.x).read(s.y).read(scratch).read(scratch).read(s.z);
             widen_stock_box(record, s.x, s.y, s.z);
             break;
-        case 11:
-            host::sscanf(line, "%lf%lf%lf", &s.x, &s.y, &s.z);
+        case 11:  // "%lf%lf%lf"
+            f.read(s.x).read(s.y).read(s.z);
             widen_stock_box(record, s.x, s.y, s.z);
             break;
-        case 81:
-            host::sscanf(line, "%d%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf", &scratch_int[0], &scratch[0],
-                         &scratch[1], &scratch[2], &scratch[3], &scratch[4], &scratch[5],
-                         &scratch[6], &scratch[7], &scratch[8], &scratch[9], &scratch[10]);
-            host::sscanf(line, "%*d%lf%lf%lf", &s.x, &s.y, &s.z);
+        case 81:  // a scan of scratch, then "%*d%lf%lf%lf": X, Y, Z without widening
+            f.skip_int().read(s.x).read(s.y).read(s.z);
             break;
         case 100: {
+            // "%*d%lf%lf%lf%lf" for the second depth, then "%*d%lf%lf%lf" for
+            // X, Y, Z: the same fields, so one pass takes both.
             double second_depth = 0.0;
-            const int taken = host::sscanf(line, "%*d%lf%lf%lf%lf", &scratch[0], &scratch[1],
-                                           &scratch[2], &second_depth);
-            host::sscanf(line, "%*d%lf%lf%lf", &s.x, &s.y, &s.z);
+            f.skip_int().read(s.x).read(s.y).read(s.z).read(second_depth);
             // Without a second depth the point widens by itself alone.
-            if (taken < 4) second_depth = s.z;
+            if (f.taken() < 4) second_depth = s.z;
             widen_stock_box(record, s.x, s.y, s.z);
             widen_stock_box(record, s.x, s.y, second_depth);
             break;
         }
-        case 1000:
-        case 1001:
-        case 1002: {
-            char word[80] = {};  // the width below keeps any token inside it
-            host::sscanf(line, "%79s%d%d%d%d%d%d%lf%lf%d%lf%lf%lf%lf%lf%lf%d%lf", word,
-                         &scratch_int[0], &scratch_int[1], &scratch_int[2], &scratch_int[3],
-                         &scratch_int[4], &scratch_int[5], &scratch[0], &scratch[1],
-                         &scratch_int[6], &scratch[2], &scratch[3], &scratch[4], &scratch[5],
-                         &scratch[6], &scratch[7], &scratch_int[7], &scratch[8]);
+        case 1013:  // "%*d%lf%lf%d%*s%*s%*s%*s%d": diameter, scratch, depth flag, tool type
+            f.skip_int().read(s.diameter).read(scratch).read(s.depth_flag);
+            f.skip_token().skip_token().skip_token().skip_token().read(s.tool_type);
             break;
-        }
-        case 1013:
-            host::sscanf(line, "%*d%lf%lf%d%*s%*s%*s%*s%d", &s.diameter, &scratch[0], &s.depth_flag,
-                         &s.tool_type);
-            break;
-        default:  // 0, 80 and the codes the fit does not use
+        default:  // 0, 80, 1000 to 1002 (all scratch) and the codes the fit does not use
             break;
     }
 }

@@ -7,7 +7,6 @@
 #include "host/services.hpp"
 #include "toolpath/nci_lines.hpp"
 #include "util/numbers.hpp"
-#include "util/text.hpp"
 
 namespace zorb {
 
@@ -119,20 +118,22 @@ void reset_toolpath_scan(std::int32_t job_inch_flag) {
 
 float nci_field(int n, const char* line) {
     if (n < 1) return 0.0f;
-    char copy[scan_line_size];
-    text::copy(copy, line);
-    const char* start = copy;
+    // The fields lie in the first scan_line_size - 1 characters, as if the
+    // line had been copied into a scan line buffer.
+    const char* end = line;
+    while (end - line < scan_line_size - 1 && *end != '\0') ++end;
+    const char* start = line;
     int count = 1;
-    if (copy[0] != '\0') {
-        for (const char* p = copy + 1; count < n && *p != '\0'; ++p) {
-            if (*p == ' ' && starts_field(p[1])) {
+    if (line != end) {
+        for (const char* p = line + 1; count < n && p != end; ++p) {
+            if (*p == ' ' && p + 1 != end && starts_field(p[1])) {
                 start = p + 1;
                 ++count;
             }
         }
     }
     if (count < n) return 0.0f;
-    return numbers::to_float(numbers::decimal_value(start));
+    return numbers::to_float(numbers::decimal_value(start, end));
 }
 
 int scan_toolpath(const char* path) {
