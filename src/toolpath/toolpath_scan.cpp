@@ -34,6 +34,10 @@ std::int32_t truncated(float value) {
     return static_cast<std::int32_t>(value);
 }
 
+// The fields lie in the first scan_line_size - 1 characters of a line, as if
+// it had been copied into a scan line buffer.
+constexpr int field_text_size = scan_line_size - 1;
+
 bool takes_parameter_line(long code) {
     switch (code) {
         case 0: case 1: case 2: case 3: case 81: case 100:
@@ -41,6 +45,30 @@ bool takes_parameter_line(long code) {
             return true;
         default:
             return false;
+    }
+}
+
+// Values of the fields numbered wanted[0] < wanted[1] < ... (from 1) in one
+// walk over the line; 0 for a field beyond the last.
+void nci_fields(const char* line, const int* wanted, float* values, int count) {
+    for (int k = 0; k < count; ++k) values[k] = 0.0f;
+    const char* start = line;  // of field `field`
+    int field = 1;
+    const char* p = line;
+    for (int k = 0; k < count; ++k) {
+        if (wanted[k] < 1) continue;
+        // Walking from the line's second character, a blank followed by a
+        // digit, a minus sign or a point starts the next field.
+        if (p == line && *p != '\0') ++p;
+        for (; field < wanted[k] && *p != '\0' && p - line < field_text_size; ++p) {
+            if (*p == ' ' && p + 1 - line < field_text_size && starts_field(p[1])) {
+                start = p + 1;
+                ++field;
+            }
+        }
+        if (field < wanted[k]) return;  // the line has no such field, nor any later one
+        const auto room = static_cast<std::size_t>(field_text_size - (start - line));
+        values[k] = numbers::to_float(numbers::decimal_value(start, room));
     }
 }
 
@@ -70,20 +98,33 @@ scan_tool* entry_being_filled() {
     return &s.tools[s.tool_count];
 }
 
+constexpr int fields_2_3[] = {2, 3};
+constexpr int fields_3_4[] = {3, 4};
+constexpr int fields_4_5[] = {4, 5};
+constexpr int fields_2_3_9[] = {2, 3, 9};
+
 // False when a tool change finds the table full.
 bool apply_record(long code, const char* line) {
     switch (code) {
-        case 0: case 1: case 81: case 100:
-            move_to(nci_field(2, line), nci_field(3, line));
+        case 0: case 1: case 81: case 100: {
+            float xy[2];
+            nci_fields(line, fields_2_3, xy, 2);
+            move_to(xy[0], xy[1]);
             break;
-        case 2: case 3:  // arcs: the end point
-            move_to(nci_field(3, line), nci_field(4, line));
+        }
+        case 2: case 3: {  // arcs: the end point
+            float xy[2];
+            nci_fields(line, fields_3_4, xy, 2);
+            move_to(xy[0], xy[1]);
             break;
+        }
         case 1001: case 1002: {
             scan_tool* t = entry_being_filled();
             if (t == nullptr) return false;
-            t->tool_number = truncated(nci_field(4, line));
-            t->d_number = truncated(nci_field(5, line));
+            float numbers[2];
+            nci_fields(line, fields_4_5, numbers, 2);
+            t->tool_number = truncated(numbers[0]);
+            t->d_number = truncated(numbers[1]);
             ++state().tool_count;
             break;
         }
@@ -92,9 +133,11 @@ bool apply_record(long code, const char* line) {
             // change fails the scan anyway.
             scan_tool* t = entry_being_filled();
             if (t == nullptr) break;
-            t->diameter = nci_field(2, line);
-            t->corner_radius = nci_field(3, line);
-            t->tool_type = truncated(nci_field(9, line));
+            float numbers[3];
+            nci_fields(line, fields_2_3_9, numbers, 3);
+            t->diameter = numbers[0];
+            t->corner_radius = numbers[1];
+            t->tool_type = truncated(numbers[2]);
             t->shape = shape_of(*t);
             break;
         }
@@ -117,23 +160,9 @@ void reset_toolpath_scan(std::int32_t job_inch_flag) {
 }
 
 float nci_field(int n, const char* line) {
-    if (n < 1) return 0.0f;
-    // The fields lie in the first scan_line_size - 1 characters, as if the
-    // line had been copied into a scan line buffer.
-    const char* end = line;
-    while (end - line < scan_line_size - 1 && *end != '\0') ++end;
-    const char* start = line;
-    int count = 1;
-    if (line != end) {
-        for (const char* p = line + 1; count < n && p != end; ++p) {
-            if (*p == ' ' && p + 1 != end && starts_field(p[1])) {
-                start = p + 1;
-                ++count;
-            }
-        }
-    }
-    if (count < n) return 0.0f;
-    return numbers::to_float(numbers::decimal_value(start, end));
+    float value = 0.0f;
+    nci_fields(line, &n, &value, 1);
+    return value;
 }
 
 int scan_toolpath(const char* path) {

@@ -23,49 +23,116 @@ struct decimal_text {
     const char* end;     // past the last character that belongs to the number
     bool negative;
     bool bare_exponent;  // an exponent mark follows the mantissa without digits (not in the number)
+    // The value as mantissa x 10^exponent when the mantissa has at most 19
+    // significant digits and the exponent stays small (short is false
+    // otherwise): what posts write, read without a second pass.
+    std::uint64_t mantissa;
+    int exponent;
+    bool short_form;
 };
 
-// Matches decimal text at p, reading no character at limit (null: up to the
+constexpr int short_digits = 19;  // significant digits that always fit 64 bits
+
+constexpr std::size_t unbounded = static_cast<std::size_t>(-1);
+
+// Matches decimal text at p, reading at most room characters (and never the
 // terminating NUL). False when no mantissa digit comes.
-bool match_decimal(const char* p, const char* limit, decimal_text& d) {
-    const auto more = [limit](const char* q) { return q != limit && *q != '\0'; };
+bool match_decimal(const char* p, std::size_t room, decimal_text& d) {
+    const char* const first = p;
+    const auto more = [first, room](const char* q) {
+        return static_cast<std::size_t>(q - first) < room && *q != '\0';
+    };
     d.start = p;
     d.negative = more(p) && *p == '-';
     if (more(p) && (*p == '+' || *p == '-')) ++p;
     d.digits = p;
+    std::uint64_t mantissa = 0;
+    int significant = 0;  // digits in mantissa, leading zeros not counted
+    int scale = 0;        // the power of ten the mantissa is short of
     bool any_digit = false;
-    while (more(p) && is_digit(*p)) {
-        ++p;
+    for (; more(p) && is_digit(*p); ++p) {
         any_digit = true;
+        if (significant < short_digits) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+            if (mantissa != 0) ++significant;
+        } else {
+            ++scale;
+            significant = short_digits + 1;  // too long for the short form
+        }
     }
     if (more(p) && *p == '.') {
         ++p;
-        while (more(p) && is_digit(*p)) {
-            ++p;
+        for (; more(p) && is_digit(*p); ++p) {
             any_digit = true;
+            if (significant < short_digits) {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+                if (mantissa != 0) ++significant;
+                --scale;
+            } else {
+                significant = short_digits + 1;
+            }
         }
     }
     if (!any_digit) return false;
     d.bare_exponent = false;
+    int exponent = 0;
+    bool exponent_small = true;
     if (more(p) && (*p == 'e' || *p == 'E')) {
         const char* q = p + 1;
+        const bool negative_exponent = more(q) && *q == '-';
         if (more(q) && (*q == '+' || *q == '-')) ++q;
         if (more(q) && is_digit(*q)) {
-            while (more(q) && is_digit(*q)) ++q;
+            for (; more(q) && is_digit(*q); ++q) {
+                if (exponent < 10000)
+                    exponent = exponent * 10 + (*q - '0');
+                else
+                    exponent_small = false;
+            }
+            if (negative_exponent) exponent = -exponent;
             p = q;
         } else {
             d.bare_exponent = true;
         }
     }
     d.end = p;
+    d.mantissa = mantissa;
+    d.exponent = scale + exponent;
+    d.short_form = significant <= short_digits && exponent_small;
     return true;
 }
 
-// The correctly rounded double of matched decimal text. from_chars does the
-// common case; a value beyond the double range (which from_chars refuses)
-// takes strtod's answer on exactly the same text: an infinity, a denormal or 0.
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
+// Powers of ten that are exact doubles.
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t exact_mantissa_limit = std::uint64_t{1} << 53;
+
+// A mantissa and a power of ten that are both exact doubles give the
+// correctly rounded value in one multiplication or division, when the
+// arithmetic is done in double precision (not in x87 extended precision,
+// which would round twice).
+bool exact_value(const decimal_text& d, double& value) {
+    if (!d.short_form || d.mantissa > exact_mantissa_limit) return false;
+    if (d.mantissa == 0) {
+        value = 0.0;
+        return true;
+    }
+    if (d.exponent < -22 || d.exponent > 22) return false;
+    const double m = static_cast<double>(d.mantissa);
+    value = d.exponent < 0 ? m / exact_powers[-d.exponent] : m * exact_powers[d.exponent];
+    return true;
+}
+#else
+bool exact_value(const decimal_text&, double&) { return false; }
+#endif
+
+// The correctly rounded double of matched decimal text. Short numbers take
+// the exact path above; from_chars does the others; a value beyond the
+// double range (which from_chars refuses) takes strtod's answer on exactly
+// the same text: an infinity, a denormal or 0.
 double value_of(const decimal_text& d) {
     double value = 0.0;
+    if (exact_value(d, value)) return d.negative ? -value : value;
     const auto [ptr, error] = std::from_chars(d.digits, d.end, value);
     if (error == std::errc{} && ptr == d.end) return d.negative ? -value : value;
 
@@ -82,18 +149,23 @@ double value_of(const decimal_text& d) {
     return std::strtod(d.start, nullptr);
 }
 
-const char* skip_space(const char* p, const char* limit) {
-    while (p != limit && is_space(*p)) ++p;
+// Past the white space at p, reading at most room characters.
+const char* skip_space(const char* p, std::size_t& room) {
+    while (room != 0 && is_space(*p)) {
+        ++p;
+        --room;
+    }
     return p;
 }
 
 }  // namespace
 
-double decimal_value(const char* text) { return decimal_value(text, nullptr); }
+double decimal_value(const char* text) { return decimal_value(text, unbounded); }
 
-double decimal_value(const char* text, const char* end) {
+double decimal_value(const char* text, std::size_t length) {
     decimal_text d;
-    if (!match_decimal(skip_space(text, end), end, d)) return 0.0;
+    const char* start = skip_space(text, length);
+    if (!match_decimal(start, length, d)) return 0.0;
     return value_of(d);
 }
 
@@ -105,7 +177,8 @@ float to_float(double value) {
 
 bool field_scanner::at_field() {
     if (stopped_) return false;
-    p_ = skip_space(p_, nullptr);
+    std::size_t room = unbounded;
+    p_ = skip_space(p_, room);
     if (*p_ == '\0') stopped_ = true;
     return !stopped_;
 }
@@ -114,7 +187,7 @@ field_scanner& field_scanner::read(double& to) {
     if (!at_field()) return *this;
     decimal_text d;
     // "1e" or "1e+x": the Windows runtime fails the field (glibc would take 1).
-    if (!match_decimal(p_, nullptr, d) || d.bare_exponent) {
+    if (!match_decimal(p_, unbounded, d) || d.bare_exponent) {
         stopped_ = true;
         return *this;
     }

@@ -10,6 +10,7 @@
 // fails the field.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zorb::numbers {
@@ -21,9 +22,9 @@ namespace zorb::numbers {
 // correctly rounded, overflow to an infinity, underflow to a denormal or 0.
 double decimal_value(const char* text);
 
-// The same, reading no character at or after end (as if the text stopped
+// The same, reading at most length characters of text (as if it stopped
 // there).
-double decimal_value(const char* text, const char* end);
+double decimal_value(const char* text, std::size_t length);
 
 // Single precision of a double. Narrowing a value beyond the float range is
 // undefined, so such a value becomes the largest float of its sign: a number
