@@ -22,7 +22,7 @@
 #include "direct_host.hpp"
 #include "host/services.hpp"
 #include "nci_generator.hpp"
-#include "peak_memory.hpp"
+#include "process_stats.hpp"
 #include "toolpath/nci_fit.hpp"
 #include "toolpath/toolpath_scan.hpp"
 #include "config/verifier_config.hpp"
@@ -90,17 +90,29 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+// Wall-clock and CPU seconds of each run of one reader.
+struct samples {
+    std::vector<double> wall, cpu;
+};
+
 template <class F>
-double timed(F&& f) {
+void timed(samples& into, F&& f) {
+    const double cpu_start = zorb_bench::process_cpu_seconds();
     const auto start = clock_type::now();
     f();
-    return seconds_of(clock_type::now() - start);
+    into.wall.push_back(seconds_of(clock_type::now() - start));
+    into.cpu.push_back(zorb_bench::process_cpu_seconds() - cpu_start);
 }
+
+// Median seconds of each reader.
+struct medians {
+    double bare = 0, fit = 0, scan = 0, job = 0;
+};
 
 struct size_result {
     std::int64_t records = 0;
     double megabytes = 0;
-    double bare = 0, fit = 0, scan = 0, job = 0;  // median seconds
+    medians wall, cpu;
     std::size_t heap_peak = 0;                    // bytes the readers held at their peak
     std::size_t process_peak_kib = 0;             // after this size's runs
     bool results_ok = false;
@@ -118,8 +130,11 @@ size_result measure(const std::string& directory, std::int64_t records, int reps
     r.megabytes = static_cast<double>(fs::file_size(path)) / 1e6;
     const std::string system_directory = directory + "SYSTEM" + separator;
 
-    std::vector<double> bare, fits, scans, jobs;
-    for (auto* v : {&bare, &fits, &scans, &jobs}) v->reserve(static_cast<std::size_t>(reps));
+    samples bare, fits, scans, jobs;
+    for (samples* v : {&bare, &fits, &scans, &jobs}) {
+        v->wall.reserve(static_cast<std::size_t>(reps));
+        v->cpu.reserve(static_cast<std::size_t>(reps));
+    }
     zorb_bench::reset_heap_peak();
     const std::size_t heap_before = zorb_bench::heap_in_use();
 
@@ -140,17 +155,15 @@ size_result measure(const std::string& directory, std::int64_t records, int reps
                 static_cast<double>(s.first_y), r.results_ok ? "" : "  <-- UNEXPECTED");
 
     for (int i = 0; i < reps; ++i) {
-        bare.push_back(timed([&] { bare_pass(path); }));
-        fits.push_back(timed([&] { fit(path, record); }));
-        scans.push_back(timed([&] { scan(path); }));
-        jobs.push_back(timed([&] { job_build(path, system_directory); }));
+        timed(bare, [&] { bare_pass(path); });
+        timed(fits, [&] { fit(path, record); });
+        timed(scans, [&] { scan(path); });
+        timed(jobs, [&] { job_build(path, system_directory); });
     }
     r.heap_peak = zorb_bench::heap_peak() - heap_before;
     r.process_peak_kib = zorb_bench::process_peak_kib();
-    r.bare = median(bare);
-    r.fit = median(fits);
-    r.scan = median(scans);
-    r.job = median(jobs);
+    r.wall = {median(bare.wall), median(fits.wall), median(scans.wall), median(jobs.wall)};
+    r.cpu = {median(bare.cpu), median(fits.cpu), median(scans.cpu), median(jobs.cpu)};
     fs::remove(path);
     return r;
 }
@@ -207,15 +220,21 @@ int main(int argc, char** argv) {
     results.reserve(sizes.size());
     for (const std::int64_t n : sizes) results.push_back(measure(directory, n, reps));
 
-    std::printf("\n%10s %9s %9s %8s %8s %10s %11s %13s\n", "records", "file MB", "bare s", "fit", "scan",
-                "job build", "heap peak", "process peak");
     bool all_ok = true;
-    for (const size_result& r : results) {
-        std::printf("%10lld %9.1f %9.3f %7.2fx %7.2fx %9.2fx %9zu B %9zu KiB\n", static_cast<long long>(r.records),
-                    r.megabytes, r.bare, r.fit / r.bare, r.scan / r.bare, r.job / r.bare, r.heap_peak,
-                    r.process_peak_kib);
-        all_ok = all_ok && r.results_ok;
-    }
+    for (const size_result& r : results) all_ok = all_ok && r.results_ok;
+    const auto table = [&results](const char* title, medians size_result::*which) {
+        std::printf("\n%s\n%10s %9s %9s %8s %8s %10s %11s %13s\n", title, "records", "file MB", "bare s", "fit",
+                    "scan", "job build", "heap peak", "process peak");
+        for (const size_result& r : results) {
+            const medians& m = r.*which;
+            std::printf("%10lld %9.1f %9.3f %7.2fx %7.2fx %9.2fx %9zu B %9zu KiB\n",
+                        static_cast<long long>(r.records), r.megabytes, m.bare, m.fit / m.bare, m.scan / m.bare,
+                        m.job / m.bare, r.heap_peak, r.process_peak_kib);
+        }
+    };
+    table("wall clock (median):", &size_result::wall);
+    table("CPU time of the process (median; what other processes on the machine take is not in it):",
+          &size_result::cpu);
     std::printf("heap peak: what the readers and the job build held beyond the %zu B allocated once "
                 "(the setup tool table); process peak: resident memory after that size's runs\n",
                 allocated_once);

@@ -55,13 +55,13 @@ void widen_stock_box(job_settings& r, double x, double y, double z) {
 }
 
 // Each case reads the fields its host format takes ("%*d%lf%lf%lf%lf" and so
-// on, as the Windows runtime's sscanf reads them). Fields after the last one
-// kept are scratch, and reading them could change nothing, so they are not
-// read; records 1000 to 1002 keep nothing at all.
+// on, as the Windows runtime's sscanf reads them). A scratch field before a
+// kept one is matched (it may stop the line) but its value is not worked
+// out; fields after the last one kept could change nothing and are not read;
+// records 1000 to 1002 keep nothing at all.
 void apply_nci_parameters(job_settings& record, long code, const char* line) {
     nci_fit_state& s = nci_fit_reader();
     numbers::field_scanner f(line);
-    double scratch = 0.0;
     switch (code) {
         case 1:  // "%*d%lf%lf%lf%lf": X, Y, Z, scratch
             f.skip_int().read(s.x).read(s.y).read(s.z);
@@ -69,7 +69,7 @@ void apply_nci_parameters(job_settings& record, long code, const char* line) {
             break;
         case 2:
         case 3:  // "%*d%*d%lf%lf%lf%lf%lf%lf": end X, Y, centre X, Y (scratch), Z, scratch
-            f.skip_int().skip_int().read(s.x).read(s.y).read(scratch).read(scratch).read(s.z);
+            f.skip_int().skip_int().read(s.x).read(s.y).skip_real().skip_real().read(s.z);
             widen_stock_box(record, s.x, s.y, s.z);
             break;
         case 11:  // "%lf%lf%lf"
@@ -91,7 +91,7 @@ void apply_nci_parameters(job_settings& record, long code, const char* line) {
             break;
         }
         case 1013:  // "%*d%lf%lf%d%*s%*s%*s%*s%d": diameter, scratch, depth flag, tool type
-            f.skip_int().read(s.diameter).read(scratch).read(s.depth_flag);
+            f.skip_int().read(s.diameter).skip_real().read(s.depth_flag);
             f.skip_token().skip_token().skip_token().skip_token().read(s.tool_type);
             break;
         default:  // 0, 80, 1000 to 1002 (all scratch) and the codes the fit does not use
@@ -102,9 +102,11 @@ void apply_nci_parameters(job_settings& record, long code, const char* line) {
 bool read_nci_record(job_settings& record, nci_lines& lines, char (&line)[nci_fit_line_size]) {
     const int size = static_cast<int>(nci_fit_line_size);
     if (lines.read(line, size) == nullptr) return false;
-    const long code = std::strtol(line, nullptr, 10);
+    const long code = code_of(line);
     if (lines.read(line, size) == nullptr) return false;
-    if (char* feed = std::strchr(line, '\n')) *feed = '\0';
+    // fgets ends a line at its first line feed: if there is one, it is last.
+    const std::size_t length = lines.length();
+    if (length != 0 && line[length - 1] == '\n') line[length - 1] = '\0';
     apply_nci_parameters(record, code, line);
     return true;
 }

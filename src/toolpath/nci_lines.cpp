@@ -1,5 +1,6 @@
 #include "toolpath/nci_lines.hpp"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "host/services.hpp"
@@ -18,10 +19,12 @@ char* nci_lines::read(char* buffer, int size) {
         if (used == 0) return nullptr;
         buffer[used] = '\0';
     }
-    const std::size_t n = std::strlen(buffer);
+    std::size_t n = std::strlen(buffer);
+    length_ = n;
     if (n >= 2 && buffer[n - 2] == '\r' && buffer[n - 1] == '\n') {
         buffer[n - 2] = '\n';
         buffer[n - 1] = '\0';
+        length_ = n - 1;
     } else if (n >= 1 && buffer[n - 1] == '\r' && n == static_cast<std::size_t>(size - 1)) {
         // The buffer is full and ends in CR: look one character ahead.
         char next[2] = {};
@@ -33,6 +36,16 @@ char* nci_lines::read(char* buffer, int size) {
         }
     }
     return buffer;
+}
+
+long code_of(const char* line) {
+    // The usual code line, a few digits and its line feed, without strtol.
+    long value = 0;
+    int digits = 0;
+    const char* p = line;
+    for (; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits) value = value * 10 + (*p - '0');
+    if (digits > 0 && (*p == '\n' || *p == '\0')) return value;
+    return std::strtol(line, nullptr, 10);
 }
 
 }  // namespace zorb

@@ -5,6 +5,7 @@
 // character a full buffer can take.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 namespace zorb {
@@ -16,10 +17,17 @@ public:
     // The next line or piece into buffer (size bytes, terminated), line feed
     // kept; null at end of file.
     char* read(char* buffer, int size);
+    // Characters of the last line or piece read, its line feed included.
+    std::size_t length() const { return length_; }
 
 private:
     std::FILE* stream_;
     char carry_ = 0;  // a character read ahead past a piece that ended in CR
+    std::size_t length_ = 0;
 };
+
+// The record code of a code line: its integer value as strtol reads it
+// (white space, sign, digits up to the first other character).
+long code_of(const char* line);
 
 }  // namespace zorb

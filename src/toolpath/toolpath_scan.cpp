@@ -48,10 +48,16 @@ bool takes_parameter_line(long code) {
     }
 }
 
+bool is_move(long code) { return code == 0 || code == 1 || code == 2 || code == 3 || code == 81 || code == 100; }
+
 // Values of the fields numbered wanted[0] < wanted[1] < ... (from 1) in one
-// walk over the line; 0 for a field beyond the last.
+// walk over the line; 0 for a field beyond the last. Bounded: the line may be
+// longer than the field text; else it is known to be no longer, and its NUL
+// alone ends the walk.
+template <bool Bounded>
 void nci_fields(const char* line, const int* wanted, float* values, int count) {
     for (int k = 0; k < count; ++k) values[k] = 0.0f;
+    const auto within = [line](const char* q) { return !Bounded || q - line < field_text_size; };
     const char* start = line;  // of field `field`
     int field = 1;
     const char* p = line;
@@ -60,15 +66,17 @@ void nci_fields(const char* line, const int* wanted, float* values, int count) {
         // Walking from the line's second character, a blank followed by a
         // digit, a minus sign or a point starts the next field.
         if (p == line && *p != '\0') ++p;
-        for (; field < wanted[k] && *p != '\0' && p - line < field_text_size; ++p) {
-            if (*p == ' ' && p + 1 - line < field_text_size && starts_field(p[1])) {
+        for (; field < wanted[k] && *p != '\0' && within(p); ++p) {
+            if (*p == ' ' && within(p + 1) && starts_field(p[1])) {
                 start = p + 1;
                 ++field;
             }
         }
         if (field < wanted[k]) return;  // the line has no such field, nor any later one
-        const auto room = static_cast<std::size_t>(field_text_size - (start - line));
-        values[k] = numbers::to_float(numbers::decimal_value(start, room));
+        const double value = Bounded ? numbers::decimal_value(start, static_cast<std::size_t>(
+                                                                         field_text_size - (start - line)))
+                                     : numbers::decimal_value(start);
+        values[k] = numbers::to_float(value);
     }
 }
 
@@ -104,17 +112,18 @@ constexpr int fields_4_5[] = {4, 5};
 constexpr int fields_2_3_9[] = {2, 3, 9};
 
 // False when a tool change finds the table full.
+// line is a whole scan line (at most field_text_size characters).
 bool apply_record(long code, const char* line) {
     switch (code) {
         case 0: case 1: case 81: case 100: {
             float xy[2];
-            nci_fields(line, fields_2_3, xy, 2);
+            nci_fields<false>(line, fields_2_3, xy, 2);
             move_to(xy[0], xy[1]);
             break;
         }
         case 2: case 3: {  // arcs: the end point
             float xy[2];
-            nci_fields(line, fields_3_4, xy, 2);
+            nci_fields<false>(line, fields_3_4, xy, 2);
             move_to(xy[0], xy[1]);
             break;
         }
@@ -122,7 +131,7 @@ bool apply_record(long code, const char* line) {
             scan_tool* t = entry_being_filled();
             if (t == nullptr) return false;
             float numbers[2];
-            nci_fields(line, fields_4_5, numbers, 2);
+            nci_fields<false>(line, fields_4_5, numbers, 2);
             t->tool_number = truncated(numbers[0]);
             t->d_number = truncated(numbers[1]);
             ++state().tool_count;
@@ -134,7 +143,7 @@ bool apply_record(long code, const char* line) {
             scan_tool* t = entry_being_filled();
             if (t == nullptr) break;
             float numbers[3];
-            nci_fields(line, fields_2_3_9, numbers, 3);
+            nci_fields<false>(line, fields_2_3_9, numbers, 3);
             t->diameter = numbers[0];
             t->corner_radius = numbers[1];
             t->tool_type = truncated(numbers[2]);
@@ -161,7 +170,7 @@ void reset_toolpath_scan(std::int32_t job_inch_flag) {
 
 float nci_field(int n, const char* line) {
     float value = 0.0f;
-    nci_fields(line, &n, &value, 1);
+    nci_fields<true>(line, &n, &value, 1);
     return value;
 }
 
@@ -170,19 +179,28 @@ int scan_toolpath(const char* path) {
     if (stream == nullptr) return scan_not_opened;
     nci_lines lines(stream);
     char line[scan_line_size];
+    // Once the first position is set, a move only changes the current
+    // position, which nothing reads before the scan ends: the parameter line
+    // of the last move is kept and read once, at the end.
+    char last_move[scan_line_size];
+    long last_move_code = -1;
     int result = scan_read;
     while (lines.read(line, scan_line_size) != nullptr) {
-        const std::size_t length = std::strlen(line);
+        const std::size_t length = lines.length();
         if (length < code_line_min || length > code_line_max) continue;
-        const long code = std::strtol(line, nullptr, 10);
+        const long code = code_of(line);
         // An unknown code's next line is not consumed: it may be a code line.
         if (!takes_parameter_line(code)) continue;
         if (lines.read(line, scan_line_size) == nullptr) break;
-        if (!apply_record(code, line)) {
+        if (is_move(code) && state().first_position_set) {
+            std::memcpy(last_move, line, lines.length() + 1);
+            last_move_code = code;
+        } else if (!apply_record(code, line)) {
             result = scan_too_many_tools;
             break;
         }
     }
+    if (last_move_code >= 0) apply_record(last_move_code, last_move);
     host::fclose(stream);
     return result;
 }

@@ -1,6 +1,5 @@
 #include "util/numbers.hpp"
 
-#include <cfloat>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -23,81 +22,69 @@ struct decimal_text {
     const char* end;     // past the last character that belongs to the number
     bool negative;
     bool bare_exponent;  // an exponent mark follows the mantissa without digits (not in the number)
-    // The value as mantissa x 10^exponent when the mantissa has at most 19
-    // significant digits and the exponent stays small (short is false
-    // otherwise): what posts write, read without a second pass.
+    // The value as mantissa x 10^exponent when the text has at most 19
+    // digits and a small exponent (short_form; else the mantissa is of no
+    // use): what posts write, read without a second pass.
     std::uint64_t mantissa;
     int exponent;
     bool short_form;
 };
 
-constexpr int short_digits = 19;  // significant digits that always fit 64 bits
-
+constexpr int short_digits = 19;  // digits that always fit 64 bits
 constexpr std::size_t unbounded = static_cast<std::size_t>(-1);
 
-// Matches decimal text at p, reading at most room characters (and never the
-// terminating NUL). False when no mantissa digit comes.
-bool match_decimal(const char* p, std::size_t room, decimal_text& d) {
-    const char* const first = p;
-    const auto more = [first, room](const char* q) {
-        return static_cast<std::size_t>(q - first) < room && *q != '\0';
-    };
-    d.start = p;
-    d.negative = more(p) && *p == '-';
-    if (more(p) && (*p == '+' || *p == '-')) ++p;
-    d.digits = p;
-    std::uint64_t mantissa = 0;
-    int significant = 0;  // digits in mantissa, leading zeros not counted
-    int scale = 0;        // the power of ten the mantissa is short of
-    bool any_digit = false;
-    for (; more(p) && is_digit(*p); ++p) {
-        any_digit = true;
-        if (significant < short_digits) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-            if (mantissa != 0) ++significant;
-        } else {
-            ++scale;
-            significant = short_digits + 1;  // too long for the short form
+// Matches decimal text at s, reading at most room characters (and never past
+// the terminating NUL). False when no mantissa digit comes. Bounded is false
+// when room is unbounded, which spares the check at every character.
+template <bool Bounded>
+[[gnu::always_inline]] inline bool match_decimal(const char* s, std::size_t room, decimal_text& d) {
+    const auto at = [s, room](std::size_t k) { return !Bounded || k < room ? s[k] : '\0'; };
+    std::size_t i = 0;
+    char c = at(0);
+    d.start = s;
+    d.negative = c == '-';
+    if (c == '+' || c == '-') c = at(++i);
+    d.digits = s + i;
+    std::uint64_t mantissa = 0;  // of the first short_digits digits, leading zeros included
+    int digits = 0;
+    int scale = 0;  // the power of ten the mantissa is short of
+    for (; is_digit(c); c = at(++i)) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+        ++digits;
+    }
+    if (c == '.') {
+        for (c = at(++i); is_digit(c); c = at(++i)) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+            ++digits;
+            --scale;
         }
     }
-    if (more(p) && *p == '.') {
-        ++p;
-        for (; more(p) && is_digit(*p); ++p) {
-            any_digit = true;
-            if (significant < short_digits) {
-                mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-                if (mantissa != 0) ++significant;
-                --scale;
-            } else {
-                significant = short_digits + 1;
-            }
-        }
-    }
-    if (!any_digit) return false;
+    if (digits == 0) return false;
     d.bare_exponent = false;
     int exponent = 0;
     bool exponent_small = true;
-    if (more(p) && (*p == 'e' || *p == 'E')) {
-        const char* q = p + 1;
-        const bool negative_exponent = more(q) && *q == '-';
-        if (more(q) && (*q == '+' || *q == '-')) ++q;
-        if (more(q) && is_digit(*q)) {
-            for (; more(q) && is_digit(*q); ++q) {
+    if (c == 'e' || c == 'E') {
+        std::size_t k = i + 1;
+        char e = at(k);
+        const bool negative_exponent = e == '-';
+        if (e == '+' || e == '-') e = at(++k);
+        if (is_digit(e)) {
+            for (; is_digit(e); e = at(++k)) {
                 if (exponent < 10000)
-                    exponent = exponent * 10 + (*q - '0');
+                    exponent = exponent * 10 + (e - '0');
                 else
                     exponent_small = false;
             }
             if (negative_exponent) exponent = -exponent;
-            p = q;
+            i = k;
         } else {
             d.bare_exponent = true;
         }
     }
-    d.end = p;
+    d.end = s + i;
     d.mantissa = mantissa;
     d.exponent = scale + exponent;
-    d.short_form = significant <= short_digits && exponent_small;
+    d.short_form = digits <= short_digits && exponent_small;
     return true;
 }
 
@@ -130,7 +117,7 @@ bool exact_value(const decimal_text&, double&) { return false; }
 // the exact path above; from_chars does the others; a value beyond the
 // double range (which from_chars refuses) takes strtod's answer on exactly
 // the same text: an infinity, a denormal or 0.
-double value_of(const decimal_text& d) {
+[[gnu::always_inline]] inline double value_of(const decimal_text& d) {
     double value = 0.0;
     if (exact_value(d, value)) return d.negative ? -value : value;
     const auto [ptr, error] = std::from_chars(d.digits, d.end, value);
@@ -164,15 +151,11 @@ double decimal_value(const char* text) { return decimal_value(text, unbounded); 
 
 double decimal_value(const char* text, std::size_t length) {
     decimal_text d;
+    const bool bounded = length != unbounded;
     const char* start = skip_space(text, length);
-    if (!match_decimal(start, length, d)) return 0.0;
+    const bool matched = bounded ? match_decimal<true>(start, length, d) : match_decimal<false>(start, length, d);
+    if (!matched) return 0.0;
     return value_of(d);
-}
-
-float to_float(double value) {
-    if (value > FLT_MAX) return FLT_MAX;
-    if (value < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(value);
 }
 
 bool field_scanner::at_field() {
@@ -187,13 +170,24 @@ field_scanner& field_scanner::read(double& to) {
     if (!at_field()) return *this;
     decimal_text d;
     // "1e" or "1e+x": the Windows runtime fails the field (glibc would take 1).
-    if (!match_decimal(p_, unbounded, d) || d.bare_exponent) {
+    if (!match_decimal<false>(p_, unbounded, d) || d.bare_exponent) {
         stopped_ = true;
         return *this;
     }
     to = value_of(d);
     p_ = d.end;
     ++taken_;
+    return *this;
+}
+
+field_scanner& field_scanner::skip_real() {
+    if (!at_field()) return *this;
+    decimal_text d;
+    if (!match_decimal<false>(p_, unbounded, d) || d.bare_exponent) {
+        stopped_ = true;
+        return *this;
+    }
+    p_ = d.end;
     return *this;
 }
 

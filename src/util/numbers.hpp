@@ -10,6 +10,7 @@
 // fails the field.
 #pragma once
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,7 +31,11 @@ double decimal_value(const char* text, std::size_t length);
 // undefined, so such a value becomes the largest float of its sign: a number
 // that is written and read back as itself, where an infinity would be written
 // as "inf" and not read back.
-float to_float(double value);
+inline float to_float(double value) {
+    if (value > FLT_MAX) return FLT_MAX;
+    if (value < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(value);
+}
 
 // The fields of one text line, taken in order the way sscanf's directives
 // take them: each one first skips white space (space, \t, \n, \v, \f, \r).
@@ -43,6 +48,7 @@ public:
     explicit field_scanner(const char* line) : p_(line) {}
 
     field_scanner& read(double& to);        // %lf
+    field_scanner& skip_real();             // %*lf: the same field, no value worked out
     field_scanner& read(std::int32_t& to);  // %d
     field_scanner& skip_int();              // %*d
     field_scanner& skip_token();            // %*s

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <sys/stat.h>
 
 #include "host/services.hpp"
 
@@ -10,12 +10,13 @@ namespace zorb::direct_host {
 
 namespace {
 
-namespace fs = std::filesystem;
 using contract::word_t;
 
+// The services allocate nothing, so that a benchmark's heap count is the
+// plug-in's alone.
 std::uint8_t file_exists(const char* path) {
-    std::error_code error;
-    return fs::is_regular_file(path, error) ? 1 : 0;
+    struct stat status {};
+    return ::stat(path, &status) == 0 && S_ISREG(status.st_mode) ? 1 : 0;
 }
 
 std::string& open_file_directory() {
@@ -24,8 +25,10 @@ std::string& open_file_directory() {
 }
 
 std::FILE* open_file(const char* directory, const char* name, const char* mode, std::uint8_t* ok) {
-    const std::string where = directory[0] == '\0' ? open_file_directory() : std::string(directory);
-    std::FILE* f = std::fopen((where + name).c_str(), mode);
+    char path[4096];
+    const int n = std::snprintf(path, sizeof path, "%s%s",
+                                directory[0] == '\0' ? open_file_directory().c_str() : directory, name);
+    std::FILE* f = n >= 0 && static_cast<std::size_t>(n) < sizeof path ? std::fopen(path, mode) : nullptr;
     *ok = f != nullptr;
     return f;
 }

@@ -1,6 +1,6 @@
-// What the benchmark reports about memory: the heap the code under test holds
-// at its peak (every operator new of the process is counted), and the
-// process's peak resident memory.
+// What the benchmark reads of its own process: the heap the code under test
+// holds at its peak (every operator new of the process is counted), the
+// peak resident memory, and the CPU time used.
 #pragma once
 
 #include <cstddef>
@@ -15,5 +15,10 @@ void reset_heap_peak();
 
 // Peak resident memory of the process so far, in KiB (0 when unknown).
 std::size_t process_peak_kib();
+
+// CPU time the process has used (user and system), in seconds: unlike the
+// wall clock, it does not count the time other processes on a shared
+// machine take.
+double process_cpu_seconds();
 
 }  // namespace zorb_bench
