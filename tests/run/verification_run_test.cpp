@@ -71,23 +71,27 @@ protected:
         r.x_max = 4, r.y_max = 3, r.z_top = 0;
     }
 
-    // Runs the verification from dialog "zorb" (the dialog's item 15), with
-    // the host's NCI file set to nci_path; the current directory afterwards
-    // goes into directory_after.
-    std::uint8_t run(const std::string& script_state = "", const std::string& answers = "") {
+    // Runs the verification from dialog "zorb" (the dialog's item 15) in a
+    // session of h with this script, the host's NCI file set to nci_path and
+    // the current directory start_in (the work directory when empty); the
+    // current directory afterwards goes into directory_after.
+    std::uint8_t run_with(Host& h, const std::string& script) {
         std::uint8_t result = 99;
-        const auto outcome = run_in_dialog(
-            host, work, script_state + "dialog zorb\nevent 15 16\n" + answers + "close confirm\n",
-            [&](zorb::contract::dialog_handle handle) {
-                zorb::current_dialog() = handle;
-                zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
-                result = zorb::run_verifier();
-                char here[256];
-                directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
-                zorb::current_dialog() = 0;
-            });
-        EXPECT_TRUE(outcome.ok) << outcome.error << "\n" << host.transcript_text();
+        const auto outcome = run_in_dialog(h, work, script, [&](zorb::contract::dialog_handle handle) {
+            ASSERT_TRUE(start_in.empty() || zorb::platform::change_directory(start_in.c_str())) << start_in;
+            zorb::current_dialog() = handle;
+            zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
+            result = zorb::run_verifier();
+            char here[256];
+            directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
+            zorb::current_dialog() = 0;
+        });
+        EXPECT_TRUE(outcome.ok) << outcome.error << "\n" << h.transcript_text();
         return result;
+    }
+
+    std::uint8_t run(const std::string& script_state = "", const std::string& answers = "") {
+        return run_with(host, script_state + "dialog zorb\nevent 15 16\n" + answers + "close confirm\n");
     }
 
     // The session's home directory as the plug-in sees it.
@@ -114,6 +118,7 @@ public:  // the failure table's cases arrange through a Run&
     Host host;
     std::string nci_path;
     std::string qiro;
+    std::string start_in;
     std::string directory_after;
 };
 
@@ -153,17 +158,10 @@ TEST_F(Run, PathsOnOtherDrivesAreTheDrivesPaths) {
     ::setenv("ZORB_DRIVE_C", work.native_file("c").c_str(), 1);
     ::setenv("ZORB_DRIVE_D", work.native_file("d").c_str(), 1);
     nci_path = "C:\\JOBS\\PART1.NCI";
-    std::uint8_t result = 99;
-    const auto outcome = run_in_dialog(host, work, "dialog zorb\nevent 15 16\nclose confirm\n", [&](auto) {
-        ASSERT_TRUE(zorb::platform::change_directory("D:\\QIRO"));
-        zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
-        result = zorb::run_verifier();
-        char here[256];
-        directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
-    });
+    start_in = "D:\\QIRO";
+    const std::uint8_t result = run();
     ::unsetenv("ZORB_DRIVE_C");
     ::unsetenv("ZORB_DRIVE_D");
-    ASSERT_TRUE(outcome.ok) << outcome.error;
     ASSERT_EQ(result, zorb::run_succeeded) << host.transcript_text();
     EXPECT_EQ(directory_after, "D:\\QIRO");
     EXPECT_TRUE(work.has_file("d/QIRO/WQIRO/TEMP/PART1.STP"));
@@ -210,15 +208,9 @@ TEST_F(Run, FillsToolsOffsetsAndUnitsFromTheScan) {
         SCOPED_TRACE(c.stock_height);
         Host fresh;
         zorb::settings().z_bottom = -c.stock_height;
-        std::uint8_t result = 99;
-        const auto outcome = run_in_dialog(fresh, work, std::string(c.metric) + "dialog zorb\nevent 15 16\nclose confirm\n",
-                                           [&](auto) {
-                                               zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size,
-                                                                nci_path.c_str());
-                                               result = zorb::run_verifier();
-                                           });
-        ASSERT_TRUE(outcome.ok) << outcome.error;
-        ASSERT_EQ(result, zorb::run_succeeded) << fresh.transcript_text();
+        ASSERT_EQ(run_with(fresh, std::string(c.metric) + "dialog zorb\nevent 15 16\nclose confirm\n"),
+                  zorb::run_succeeded)
+            << fresh.transcript_text();
         const zorb::setup_record& s = zorb::setup();
         EXPECT_EQ(s.Units, c.units);
         EXPECT_EQ(s.n_Tools, 4);
@@ -321,18 +313,7 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
         SetUp();
         c.arrange(t);
         Host fresh;
-        std::uint8_t result = 99;
-        const auto outcome =
-            run_in_dialog(fresh, work, c.script + "dialog zorb\nevent 15 16\nkey\nclose confirm\n",
-                          [&](zorb::contract::dialog_handle handle) {
-                              zorb::current_dialog() = handle;
-                              zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
-                              result = zorb::run_verifier();
-                              char here[256];
-                              directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
-                              zorb::current_dialog() = 0;
-                          });
-        ASSERT_TRUE(outcome.ok) << outcome.error << "\n" << fresh.transcript_text();
+        const std::uint8_t result = run_with(fresh, c.script + "dialog zorb\nevent 15 16\nkey\nclose confirm\n");
         EXPECT_EQ(result, zorb::run_failed);
         EXPECT_EQ(directory_after, home());
         const auto screen = screen_calls(fresh);
@@ -367,26 +348,27 @@ TEST_F(Run, AnUnwritableParameterFileEndsTheRunWithItsOwnMessage) {
     EXPECT_EQ(config_file(), config_of_other_job);
 }
 
-// A Qiro directory so deep that its paths do not fit CONFIG.INI's fields:
+// Directories too deep for the run's buffers or for CONFIG.INI's fields:
 // refused before anything is written, instead of naming cut paths.
-TEST_F(Run, AVerifierDirectoryTooLongForItsPathsIsRefused) {
-    const std::string deep = "D" + std::string(70 - work.windows().size(), 'x');
-    work.make_directory(deep);
-    fs::rename(work.native_file("WQIRO"), work.native_file(deep + "/WQIRO"));
-    std::uint8_t result = 99;
-    const auto outcome = run_in_dialog(host, work, "dialog zorb\nevent 15 16\nkey\nclose confirm\n", [&](auto) {
-        ASSERT_TRUE(zorb::platform::change_directory(deep.c_str()));
-        zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
-        result = zorb::run_verifier();
-        char here[256];
-        directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
-    });
-    ASSERT_TRUE(outcome.ok) << outcome.error;
-    EXPECT_EQ(result, zorb::run_failed);
-    EXPECT_EQ(directory_after, work.windows() + deep);
-    EXPECT_EQ(transcript_count(host, "Qiro directory path too long!"), 1) << host.transcript_text();
-    EXPECT_FALSE(work.has_file(deep + "/WQIRO/TEMP/PART1.STP"));
-    EXPECT_EQ(work.read_text(deep + "/WQIRO/SYSTEM/CONFIG.INI"), config_of_other_job);
+TEST_F(Run, DirectoriesTooLongForTheJobsPathsAreRefused) {
+    const std::pair<std::size_t, const char*> cases[] = {
+        {85, "current directory path too long!"},  // the home directory itself
+        {76, "Qiro directory path too long!"},     // WQIRO below it
+        {70, "Qiro directory path too long!"},     // WQIRO\CONTROLS\NCI.MCF
+    };
+    for (const auto& [home_length, message] : cases) {
+        SCOPED_TRACE(home_length);
+        const std::string deep = "D" + std::string(home_length - work.windows().size() - 1, 'x');
+        work.make_directory(deep + "/WQIRO/SYSTEM");
+        work.write_text(deep + "/WQIRO/SYSTEM/CONFIG.INI", config_of_other_job);
+        start_in = deep;
+        Host fresh;
+        EXPECT_EQ(run_with(fresh, "dialog zorb\nevent 15 16\nkey\nclose confirm\n"), zorb::run_failed);
+        EXPECT_EQ(directory_after, work.windows() + deep);
+        EXPECT_EQ(transcript_count(fresh, message), 1) << fresh.transcript_text();
+        EXPECT_FALSE(work.has_file(deep + "/WQIRO/TEMP/PART1.STP"));
+        EXPECT_EQ(work.read_text(deep + "/WQIRO/SYSTEM/CONFIG.INI"), config_of_other_job);
+    }
 }
 
 // The whole session: the user works item 15 in the dialog.
