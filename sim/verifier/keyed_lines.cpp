@@ -167,6 +167,11 @@ Keyed_lines check_keyed_lines(const std::vector<std::string>& lines, std::size_t
             ++p;
         }
     }
+    // Keys that came too late are out of order, not strangers.
+    while (p < end && !lines[p].empty() && rule_index(key_of(lines[p])) >= 0) {
+        findings.problem(at_line(name, p) + key_of(lines[p]) + " is out of order or repeated");
+        ++p;
+    }
     result.next = p;
     return result;
 }

@@ -134,6 +134,7 @@ std::string picture(const std::string& job, const Setup& setup, const Toolpath* 
                      "\" r=\"3\" fill=\"none\" stroke=\"yellow\"/>\n";
                 continue;
             }
+            if (!m.has_from) continue;  // where the tool came from is unknown
             std::string d = "M " + sx(m.from[0]) + " " + sy(m.from[1]);
             if (m.kind == Move::arc_cw || m.kind == Move::arc_ccw) {
                 const double pi = std::numbers::pi;
@@ -144,8 +145,9 @@ std::string picture(const std::string& job, const Setup& setup, const Toolpath* 
                 double sweep = ccw ? a1 - a0 : a0 - a1;
                 while (sweep <= 1e-12) sweep += 2 * pi;
                 while (sweep > 2 * pi + 1e-12) sweep -= 2 * pi;
-                // Y points down on the screen: counter-clockwise is sweep 1.
-                const std::string flag = ccw ? " 1 " : " 0 ";
+                // Y points down in SVG, so its positive sweep is clockwise
+                // as seen: a counter-clockwise arc has sweep flag 0.
+                const std::string flag = ccw ? " 0 " : " 1 ";
                 const std::string rr = format_real("%.2f", r * scale);
                 if (sweep > pi) {  // in two halves, so that a full circle shows
                     const double mid = a0 + (ccw ? 1 : -1) * sweep / 2;

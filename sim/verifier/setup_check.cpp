@@ -359,13 +359,14 @@ Setup check_setup(const std::string& bytes, const std::string& name, Findings& f
                 findings.problem(at_line(name, q - 1) + "unexpected line before " + title + " " + in_quotes(lines[q - 1]));
             p = q + 1;
         }
-        // The body runs to the empty line before the next section name.
+        // The body runs to the next section name, less the empty line that
+        // opens that section.
         std::size_t end = p;
-        if (s < 5)
-            while (end < n && !(lines[end].empty() && end + 1 < n && !lines[end + 1].empty() && lines[end + 1][0] == '['))
-                ++end;
-        else
-            end = n;
+        const auto is_title = [&](const std::string& line) {
+            return std::find(std::begin(titles), std::end(titles), line) != std::end(titles);
+        };
+        while (end < n && !is_title(lines[end])) ++end;
+        if (end < n && end > p && lines[end - 1].empty()) --end;
 
         switch (s) {
         case 0: {

@@ -78,6 +78,7 @@ Toolpath read_toolpath(const std::string& bytes, const std::string& name, Findin
 
     const auto move_to = [&](Move move) {
         move.from = at;
+        move.has_from = path.has_first_position;
         at = move.to;
         if (!path.has_first_position) {
             path.has_first_position = true;

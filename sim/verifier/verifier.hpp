@@ -77,6 +77,7 @@ Setup check_setup(const std::string& bytes, const std::string& name, Findings& f
 struct Move {
     enum Kind { rapid, feed, arc_cw, arc_ccw, point } kind = feed;
     std::array<double, 3> from{};
+    bool has_from = false;  // the first move of a file starts nowhere known
     std::array<double, 3> to{};
     std::array<double, 2> centre{};  // arcs
     double second_depth = 0;         // a point with a second depth (record 100)
