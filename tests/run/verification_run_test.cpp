@@ -19,6 +19,11 @@
 #include "setup/setup_record.hpp"
 #include "support/plugin_session.hpp"
 #include "util/text.hpp"
+#include "verifier.hpp"
+
+#if !defined(_WIN32)
+#include "path_map.hpp"
+#endif
 
 namespace {
 
@@ -109,6 +114,26 @@ protected:
         return work.has_file("WQIRO/STARTED");
     }
 
+    // What the stand-in Qiro finds in the job left in the verifier directory
+    // (qiro_native; Windows name qiro_windows).
+    static zorb::verifier::Verdict qiro_verdict(const std::string& qiro_native, const std::string& qiro_windows) {
+        zorb::verifier::Directory dir;
+        dir.native = qiro_native;
+        dir.windows = qiro_windows;
+#if defined(_WIN32)
+        dir.native_of = [](const std::string& path) { return fs::path(path); };
+#else
+        dir.native_of = [](const std::string& path) { return fs::path(zorb::path_map::to_native(path)); };
+#endif
+        return zorb::verifier::verify_directory(dir);
+    }
+
+    // Qiro finds no problem in the job in WQIRO.
+    void expect_clean_job() const {
+        const auto verdict = qiro_verdict(work.native_file("WQIRO"), qiro);
+        EXPECT_EQ(verdict.status, 0) << verdict.report;
+    }
+
     static bool has_line(const std::string& text, const std::string& line) {
         return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
     }
@@ -143,6 +168,7 @@ TEST_F(Run, WritesTheJobWithTheVerifierDirectorysPathsAndStartsQiro) {
           // The top view: both vectors point along +x.
           std::string("SysPsi = -90.0"), std::string("SysFita = 0.0")})
         EXPECT_TRUE(has_line(ini, line)) << line << "\n" << ini;
+    expect_clean_job();
     EXPECT_TRUE(started(std::chrono::seconds(20)));
     // No message: the dialog stayed as it was.
     EXPECT_TRUE(screen_calls(host).empty()) << host.transcript_text();
@@ -172,6 +198,10 @@ TEST_F(Run, PathsOnOtherDrivesAreTheDrivesPaths) {
         EXPECT_TRUE(has_line(ini, line)) << line << "\n" << ini;
     EXPECT_TRUE(has_line(work.read_text("d/QIRO/WQIRO/TEMP/PART1.STP"),
                          "Control = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF"));
+    ::setenv("ZORB_DRIVE_C", work.native_file("c").c_str(), 1);
+    const auto verdict = qiro_verdict(work.native_file("d/QIRO/WQIRO"), "D:\\QIRO\\WQIRO");
+    ::unsetenv("ZORB_DRIVE_C");
+    EXPECT_EQ(verdict.status, 0) << verdict.report;
 }
 #endif
 
@@ -180,7 +210,7 @@ TEST_F(Run, AFileWithoutExtensionGivesAnEmptyInputExtension) {
     nci_path = work.windows() + "PART1";
     ASSERT_EQ(run(), zorb::run_succeeded) << host.transcript_text();
     EXPECT_TRUE(has_line(config_file(), "QiroInputExt = ")) << config_file();
-    EXPECT_TRUE(work.has_file("WQIRO/TEMP/PART1.STP"));
+    expect_clean_job();
 }
 
 TEST_F(Run, ViewAnglesComeFromTheCurrentView) {
@@ -229,6 +259,7 @@ TEST_F(Run, FillsToolsOffsetsAndUnitsFromTheScan) {
         EXPECT_FLOAT_EQ(s.SpindleOrigin.x, 5);
         EXPECT_FLOAT_EQ(s.SpindleOrigin.y, 6);
         EXPECT_TRUE(has_line(setup_file(), c.units ? "Units = MILLIMETERS" : "Units = INCHES"));
+        expect_clean_job();
     }
 }
 
