@@ -25,9 +25,7 @@
 #include "process_stats.hpp"
 #include "toolpath/nci_fit.hpp"
 #include "toolpath/toolpath_scan.hpp"
-#include "config/verifier_config.hpp"
-#include "setup/setup_record.hpp"
-#include "setup/setup_writer.hpp"
+#include "run/job_build.hpp"
 
 namespace {
 
@@ -66,20 +64,11 @@ int scan(const std::string& path) {
     return zorb::scan_toolpath(path.c_str());
 }
 
-// The job build in the current directory, which holds TEMP and SYSTEM.
-int job_build(const std::string& path, const std::string& system_directory) {
-    // Until the verification run is built: the parts of the job build it
-    // will call, in its order.
-    zorb::reset_toolpath_scan(1);
-    zorb::reset_setup_record();
-    const int scanned = zorb::scan_toolpath(path.c_str());
-    if (scanned != zorb::scan_read) return scanned;
-    char setup_name[] = {'T', 'E', 'M', 'P', separator, 'J', 'O', 'B', '.', 'S', 'T', 'P', '\0'};
-    zorb::write_setup_file(setup_name);
-    zorb::set_config_directory(system_directory.c_str());
-    zorb::read_config();
-    zorb::write_config();
-    return 0;
+// The whole job build of a verification run (build_job), in the current
+// directory, which holds TEMP and SYSTEM as the verifier's directory does.
+int job_build(const std::string& path) {
+    zorb::direct_host::set_nci_name(path.c_str());
+    return zorb::build_job();
 }
 
 double seconds_of(clock_type::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -128,7 +117,6 @@ size_result measure(const std::string& directory, std::int64_t records, int reps
         std::exit(1);
     }
     r.megabytes = static_cast<double>(fs::file_size(path)) / 1e6;
-    const std::string system_directory = directory + "SYSTEM" + separator;
 
     samples bare, fits, scans, jobs;
     for (samples* v : {&bare, &fits, &scans, &jobs}) {
@@ -144,7 +132,7 @@ size_result measure(const std::string& directory, std::int64_t records, int reps
     const bool valid = fit(path, record);
     const int scanned = scan(path);
     const zorb::scan_state& s = zorb::scan_results();
-    const int built = job_build(path, system_directory);
+    const int built = job_build(path);
     r.results_ok = lines == 2 * facts.records && valid && scanned == zorb::scan_read && built == 0 &&
                    s.tool_count == std::min<std::int64_t>(facts.tool_changes, zorb::scan_tool_capacity) &&
                    s.first_position_set && record.x_min < record.x_max;
@@ -158,7 +146,7 @@ size_result measure(const std::string& directory, std::int64_t records, int reps
         timed(bare, [&] { bare_pass(path); });
         timed(fits, [&] { fit(path, record); });
         timed(scans, [&] { scan(path); });
-        timed(jobs, [&] { job_build(path, system_directory); });
+        timed(jobs, [&] { job_build(path); });
     }
     r.heap_peak = zorb_bench::heap_peak() - heap_before;
     r.process_peak_kib = zorb_bench::process_peak_kib();
@@ -196,7 +184,7 @@ int main(int argc, char** argv) {
     if (sizes.empty()) sizes = {1000000, 4000000};
 
     zorb::direct_host::bind_services();
-    // The job build writes TEMP\JOB.STP and SYSTEM\CONFIG.INI below the
+    // The job build writes TEMP\<job>.STP and SYSTEM\CONFIG.INI below the
     // current directory, as it does in the verifier's directory.
     fs::create_directories(fs::path(directory) / "TEMP");
     fs::create_directories(fs::path(directory) / "SYSTEM");
@@ -204,18 +192,13 @@ int main(int argc, char** argv) {
     if (directory.back() != separator && directory.back() != '/') directory += separator;
 
     std::printf("NCI readers against a bare fgets pass, %s; median of %d\n", platform, reps);
-    std::printf("(job build: scan + setup record reset + setup file write + CONFIG.INI read and write)\n");
-    // The setup record's tool table is allocated once, by the first job
-    // build of a session; after that the readers allocate nothing.
-    const std::size_t heap_start = zorb_bench::heap_in_use();
-    {
+    {  // a first job build, as a session's first run
         const std::string tiny = directory + "TINY.NCI";
         zorb_bench::toolpath_facts facts;
         zorb_bench::write_toolpath(tiny, 100, seed, facts);
-        job_build(tiny, directory + "SYSTEM" + separator);
+        job_build(tiny);
         fs::remove(tiny);
     }
-    const std::size_t allocated_once = zorb_bench::heap_in_use() - heap_start;
     std::vector<size_result> results;
     results.reserve(sizes.size());
     for (const std::int64_t n : sizes) results.push_back(measure(directory, n, reps));
@@ -235,9 +218,8 @@ int main(int argc, char** argv) {
     table("wall clock (median):", &size_result::wall);
     table("CPU time of the process (median; what other processes on the machine take is not in it):",
           &size_result::cpu);
-    std::printf("heap peak: what the readers and the job build held beyond the %zu B allocated once "
-                "(the setup tool table); process peak: resident memory after that size's runs\n",
-                allocated_once);
+    std::printf("heap peak: the most the readers and the job build held on the heap at once; process "
+                "peak: the process's peak resident memory after that size's runs\n");
     std::printf("targets: fit <= 2.00x, scan <= 1.50x, job build <= 2.00x; the same peak memory at every size\n");
     return all_ok ? 0 : 1;
 }

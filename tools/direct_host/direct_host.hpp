@@ -8,10 +8,16 @@
 
 namespace zorb::direct_host {
 
-// Binds fopen, fgets, feof, fprintf, fread, fwrite, fclose, sscanf,
-// file_exists, open_file (directory + name), the prompt, dialog and message
-// services (which do nothing) and the unit flag (inches). Idempotent.
+// Binds fopen (natively, Windows-style paths on Z: made native), fgets,
+// feof, fprintf, fread, fwrite, fclose, sscanf, file_exists, open_file
+// (directory + name), split_path, make_vector, vector_angle, the prompt,
+// dialog, key and message services (which do nothing), and the host
+// variables of the job build: the unit flag (inches), the NCI file name and
+// the view (the top view). Idempotent.
 void bind_services();
+
+// The host's current NCI file (cut to the host's 80 characters).
+void set_nci_name(const char* path);
 
 // Where open_file takes a name given with an empty directory (the plug-in's
 // current directory); by default the process's own.
