@@ -105,7 +105,7 @@ bool exact_value(const decimal_text& d, double& value) {
         return true;
     }
     if (d.exponent < -22 || d.exponent > 22) return false;
-    const double m = static_cast<double>(d.mantissa);
+    const double m = static_cast<double>(static_cast<std::int64_t>(d.mantissa));  // below 2^53
     value = d.exponent < 0 ? m / exact_powers[-d.exponent] : m * exact_powers[d.exponent];
     return true;
 }
@@ -113,16 +113,8 @@ bool exact_value(const decimal_text& d, double& value) {
 bool exact_value(const decimal_text&, double&) { return false; }
 #endif
 
-// The correctly rounded double of matched decimal text. Short numbers take
-// the exact path above; from_chars does the others; a value beyond the
-// double range (which from_chars refuses) takes strtod's answer on exactly
-// the same text: an infinity, a denormal or 0.
-[[gnu::always_inline]] inline double value_of(const decimal_text& d) {
-    double value = 0.0;
-    if (exact_value(d, value)) return d.negative ? -value : value;
-    const auto [ptr, error] = std::from_chars(d.digits, d.end, value);
-    if (error == std::errc{} && ptr == d.end) return d.negative ? -value : value;
-
+// strtod on the matched text: an infinity, a denormal or 0.
+[[gnu::noinline]] double beyond_range_value(const decimal_text& d) {
     char copy[256];
     const std::size_t length = static_cast<std::size_t>(d.end - d.start);
     if (length < sizeof copy) {
@@ -134,6 +126,51 @@ bool exact_value(const decimal_text&, double&) { return false; }
     // could extend the decimal number, and a value this far from 0 is no
     // hexadecimal "0x", so strtod reads exactly the matched text.
     return std::strtod(d.start, nullptr);
+}
+
+// The correctly rounded double of matched decimal text. Short numbers take
+// the exact path above; from_chars does the others; a value beyond the
+// double range (which from_chars refuses) takes strtod's answer on exactly
+// the same text.
+double value_of(const decimal_text& d) {
+    double value = 0.0;
+    if (exact_value(d, value)) return d.negative ? -value : value;
+    const auto [ptr, error] = std::from_chars(d.digits, d.end, value);
+    if (error == std::errc{} && ptr == d.end) return d.negative ? -value : value;
+    return beyond_range_value(d);
+}
+
+// The number as posts write it, [sign] digits [point digits] with at most 15
+// digits, not followed by an exponent mark: read in one pass, its value
+// exact in one division (see exact_value). False, with p unchanged, for any
+// other text, which match_decimal then takes.
+[[gnu::always_inline]] inline bool read_plain(const char*& p, double& value) {
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
+    const char* q = p;
+    const bool negative = *q == '-';
+    q += (*q == '-') | (*q == '+');
+    std::uint64_t mantissa = 0;
+    const char* first = q;
+    for (; is_digit(*q); ++q) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+    int digits = static_cast<int>(q - first);
+    int fraction = 0;
+    if (*q == '.') {
+        const char* point = ++q;
+        for (; is_digit(*q); ++q) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+        fraction = static_cast<int>(q - point);
+        digits += fraction;
+    }
+    if (digits == 0 || digits > 15 || *q == 'e' || *q == 'E') return false;
+    // Below 2^53, so signed: one conversion instruction.
+    const double magnitude = static_cast<double>(static_cast<std::int64_t>(mantissa)) / exact_powers[fraction];
+    value = negative ? -magnitude : magnitude;
+    p = q;
+    return true;
+#else
+    (void)p;
+    (void)value;
+    return false;
+#endif
 }
 
 // Past the white space at p, reading at most room characters.
@@ -153,6 +190,8 @@ double decimal_value(const char* text, std::size_t length) {
     decimal_text d;
     const bool bounded = length != unbounded;
     const char* start = skip_space(text, length);
+    double value = 0.0;
+    if (!bounded && read_plain(start, value)) return value;
     const bool matched = bounded ? match_decimal<true>(start, length, d) : match_decimal<false>(start, length, d);
     if (!matched) return 0.0;
     return value_of(d);
@@ -168,24 +207,30 @@ bool field_scanner::at_field() {
 
 field_scanner& field_scanner::read(double& to) {
     if (!at_field()) return *this;
+    if (read_plain(p_, to)) {
+        ++taken_;
+        return *this;
+    }
+    return read_decimal(&to);
+}
+
+field_scanner& field_scanner::skip_real() {
+    if (!at_field()) return *this;
+    double ignored;
+    if (read_plain(p_, ignored)) return *this;
+    return read_decimal(nullptr);
+}
+
+field_scanner& field_scanner::read_decimal(double* to) {
     decimal_text d;
     // "1e" or "1e+x": the Windows runtime fails the field (glibc would take 1).
     if (!match_decimal<false>(p_, unbounded, d) || d.bare_exponent) {
         stopped_ = true;
         return *this;
     }
-    to = value_of(d);
-    p_ = d.end;
-    ++taken_;
-    return *this;
-}
-
-field_scanner& field_scanner::skip_real() {
-    if (!at_field()) return *this;
-    decimal_text d;
-    if (!match_decimal<false>(p_, unbounded, d) || d.bare_exponent) {
-        stopped_ = true;
-        return *this;
+    if (to != nullptr) {
+        *to = value_of(d);
+        ++taken_;
     }
     p_ = d.end;
     return *this;

@@ -59,6 +59,7 @@ public:
 
 private:
     bool at_field();
+    field_scanner& read_decimal(double* to);  // any decimal text; null: skipped
     const char* p_;
     bool stopped_ = false;
     int taken_ = 0;
