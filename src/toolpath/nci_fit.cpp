@@ -101,12 +101,11 @@ void apply_nci_parameters(job_settings& record, long code, const char* line) {
 
 bool read_nci_record(job_settings& record, nci_lines& lines, char (&line)[nci_fit_line_size]) {
     const int size = static_cast<int>(nci_fit_line_size);
-    if (lines.read(line, size) == nullptr) return false;
+    if (lines.read_for_fields(line, size) == nullptr) return false;
     const long code = code_of(line);
-    if (lines.read(line, size) == nullptr) return false;
-    // fgets ends a line at its first line feed: if there is one, it is last.
-    const std::size_t length = lines.length();
-    if (length != 0 && line[length - 1] == '\n') line[length - 1] = '\0';
+    if (lines.read_for_fields(line, size) == nullptr) return false;
+    // The line feed (and a CR before it) stay: to the field scans they are
+    // white space, as the end of the line is.
     apply_nci_parameters(record, code, line);
     return true;
 }

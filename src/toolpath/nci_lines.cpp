@@ -38,13 +38,33 @@ char* nci_lines::read(char* buffer, int size) {
     return buffer;
 }
 
+char* nci_lines::read_for_fields(char* buffer, int size) {
+    if (carry_ != 0 || size < 2) return read(buffer, size);
+    // A piece shorter than the buffer leaves this byte alone: then there is
+    // no CR at the buffer's end to look past, and nothing to measure.
+    buffer[size - 2] = '\0';
+    if (host::fgets(buffer, size, stream_) == nullptr) return nullptr;
+    if (buffer[size - 2] == '\0') return buffer;
+    const std::size_t n = std::strlen(buffer);
+    if (n == static_cast<std::size_t>(size - 1) && buffer[n - 1] == '\r') {
+        char next[2] = {};
+        if (host::fgets(next, 2, stream_) != nullptr) {
+            if (next[0] == '\n')
+                buffer[n - 1] = '\n';
+            else
+                carry_ = next[0];
+        }
+    }
+    return buffer;
+}
+
 long code_of(const char* line) {
     // The usual code line, a few digits and its line feed, without strtol.
     long value = 0;
     int digits = 0;
     const char* p = line;
     for (; *p >= '0' && *p <= '9' && digits < 9; ++p, ++digits) value = value * 10 + (*p - '0');
-    if (digits > 0 && (*p == '\n' || *p == '\0')) return value;
+    if (digits > 0 && (*p == '\n' || *p == '\0' || (*p == '\r' && p[1] == '\n'))) return value;
     return std::strtol(line, nullptr, 10);
 }
 

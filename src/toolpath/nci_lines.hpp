@@ -19,6 +19,10 @@ public:
     char* read(char* buffer, int size);
     // Characters of the last line or piece read, its line feed included.
     std::size_t length() const { return length_; }
+    // The same line or piece for a reader to which CR and LF are both white
+    // space: a CR before the line feed may stay, and length() is not set.
+    // Spares measuring every line.
+    char* read_for_fields(char* buffer, int size);
 
 private:
     std::FILE* stream_;

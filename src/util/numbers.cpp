@@ -5,14 +5,18 @@
 #include <cstring>
 #include <system_error>
 
+// One multiplication or division must round once: x87 extended precision
+// would round twice. The build computes this file in SSE2 on 32-bit x86.
+#if !defined(__FLT_EVAL_METHOD__) || __FLT_EVAL_METHOD__ != 0
+#error "util/numbers.cpp needs double arithmetic without excess precision"
+#endif
+
 namespace zorb::numbers {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// isspace in the "C" locale, which both runtimes' scans use.
-bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using detail::is_digit;
+using detail::is_space;
 
 // Decimal text: [sign] digits [. digits] [e [sign] digits], with at least one
 // mantissa digit.
@@ -88,16 +92,14 @@ template <bool Bounded>
     return true;
 }
 
-#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
 // Powers of ten that are exact doubles.
 constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr std::uint64_t exact_mantissa_limit = std::uint64_t{1} << 53;
 
 // A mantissa and a power of ten that are both exact doubles give the
-// correctly rounded value in one multiplication or division, when the
-// arithmetic is done in double precision (not in x87 extended precision,
-// which would round twice).
+// correctly rounded value in one multiplication or division (the arithmetic
+// here is double precision: see the check at the top).
 bool exact_value(const decimal_text& d, double& value) {
     if (!d.short_form || d.mantissa > exact_mantissa_limit) return false;
     if (d.mantissa == 0) {
@@ -109,9 +111,6 @@ bool exact_value(const decimal_text& d, double& value) {
     value = d.exponent < 0 ? m / exact_powers[-d.exponent] : m * exact_powers[d.exponent];
     return true;
 }
-#else
-bool exact_value(const decimal_text&, double&) { return false; }
-#endif
 
 // strtod on the matched text: an infinity, a denormal or 0.
 [[gnu::noinline]] double beyond_range_value(const decimal_text& d) {
@@ -140,39 +139,6 @@ double value_of(const decimal_text& d) {
     return beyond_range_value(d);
 }
 
-// The number as posts write it, [sign] digits [point digits] with at most 15
-// digits, not followed by an exponent mark: read in one pass, its value
-// exact in one division (see exact_value). False, with p unchanged, for any
-// other text, which match_decimal then takes.
-[[gnu::always_inline]] inline bool read_plain(const char*& p, double& value) {
-#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ == 0
-    const char* q = p;
-    const bool negative = *q == '-';
-    q += (*q == '-') | (*q == '+');
-    std::uint64_t mantissa = 0;
-    const char* first = q;
-    for (; is_digit(*q); ++q) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
-    int digits = static_cast<int>(q - first);
-    int fraction = 0;
-    if (*q == '.') {
-        const char* point = ++q;
-        for (; is_digit(*q); ++q) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
-        fraction = static_cast<int>(q - point);
-        digits += fraction;
-    }
-    if (digits == 0 || digits > 15 || *q == 'e' || *q == 'E') return false;
-    // Below 2^53, so signed: one conversion instruction.
-    const double magnitude = static_cast<double>(static_cast<std::int64_t>(mantissa)) / exact_powers[fraction];
-    value = negative ? -magnitude : magnitude;
-    p = q;
-    return true;
-#else
-    (void)p;
-    (void)value;
-    return false;
-#endif
-}
-
 // Past the white space at p, reading at most room characters.
 const char* skip_space(const char* p, std::size_t& room) {
     while (room != 0 && is_space(*p)) {
@@ -191,34 +157,15 @@ double decimal_value(const char* text, std::size_t length) {
     const bool bounded = length != unbounded;
     const char* start = skip_space(text, length);
     double value = 0.0;
-    if (!bounded && read_plain(start, value)) return value;
+    if (!bounded && detail::read_plain(start, value)) return value;
     const bool matched = bounded ? match_decimal<true>(start, length, d) : match_decimal<false>(start, length, d);
     if (!matched) return 0.0;
     return value_of(d);
 }
 
-bool field_scanner::at_field() {
-    if (stopped_) return false;
-    std::size_t room = unbounded;
-    p_ = skip_space(p_, room);
-    if (*p_ == '\0') stopped_ = true;
-    return !stopped_;
-}
-
-field_scanner& field_scanner::read(double& to) {
-    if (!at_field()) return *this;
-    if (read_plain(p_, to)) {
-        ++taken_;
-        return *this;
-    }
-    return read_decimal(&to);
-}
-
-field_scanner& field_scanner::skip_real() {
-    if (!at_field()) return *this;
-    double ignored;
-    if (read_plain(p_, ignored)) return *this;
-    return read_decimal(nullptr);
+double detail::exact_quotient(std::uint64_t mantissa, int fraction_digits) {
+    // Below 2^53, so signed: one conversion instruction.
+    return static_cast<double>(static_cast<std::int64_t>(mantissa)) / exact_powers[fraction_digits];
 }
 
 field_scanner& field_scanner::read_decimal(double* to) {

@@ -43,12 +43,63 @@ inline float to_float(double value) {
 // every later field leave their target untouched. So
 //   field_scanner(line).skip_int().read(x).read(y).read(z)
 // does what sscanf(line, "%*d%lf%lf%lf", &x, &y, &z) does.
+namespace detail {
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// isspace in the "C" locale, which both runtimes' scans use.
+inline bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// mantissa / 10^fraction_digits, correctly rounded: both are exact doubles
+// (mantissa below 2^53, fraction_digits at most 15), so one division in
+// double precision rounds once. Computed where the arithmetic is double
+// precision (in SSE2 on 32-bit x86, whose x87 would round twice).
+double exact_quotient(std::uint64_t mantissa, int fraction_digits);
+
+// The number as posts write it, [sign] digits [point digits] with at most 15
+// digits, not followed by an exponent mark: read in one pass. False, with p
+// unchanged, for any other text, which the general reader then takes.
+inline bool read_plain(const char*& p, double& value) {
+    const char* q = p;
+    const bool negative = *q == '-';
+    q += (*q == '-') | (*q == '+');
+    std::uint64_t mantissa = 0;
+    const char* first = q;
+    for (; is_digit(*q); ++q) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+    int digits = static_cast<int>(q - first);
+    int fraction = 0;
+    if (*q == '.') {
+        const char* point = ++q;
+        for (; is_digit(*q); ++q) mantissa = mantissa * 10 + static_cast<unsigned>(*q - '0');
+        fraction = static_cast<int>(q - point);
+        digits += fraction;
+    }
+    if (digits == 0 || digits > 15 || *q == 'e' || *q == 'E') return false;
+    const double magnitude = exact_quotient(mantissa, fraction);
+    value = negative ? -magnitude : magnitude;
+    p = q;
+    return true;
+}
+
+}  // namespace detail
+
 class field_scanner {
 public:
     explicit field_scanner(const char* line) : p_(line) {}
 
-    field_scanner& read(double& to);        // %lf
-    field_scanner& skip_real();             // %*lf: the same field, no value worked out
+    field_scanner& read(double& to) {  // %lf
+        if (!at_field()) return *this;
+        if (detail::read_plain(p_, to)) {
+            ++taken_;
+            return *this;
+        }
+        return read_decimal(&to);
+    }
+    field_scanner& skip_real() {  // %*lf: the same field, no value worked out
+        if (!at_field()) return *this;
+        double ignored;
+        if (detail::read_plain(p_, ignored)) return *this;
+        return read_decimal(nullptr);
+    }
     field_scanner& read(std::int32_t& to);  // %d
     field_scanner& skip_int();              // %*d
     field_scanner& skip_token();            // %*s
@@ -58,7 +109,12 @@ public:
     bool stopped() const { return stopped_; }
 
 private:
-    bool at_field();
+    bool at_field() {
+        if (stopped_) return false;
+        while (detail::is_space(*p_)) ++p_;
+        if (*p_ == '\0') stopped_ = true;
+        return !stopped_;
+    }
     field_scanner& read_decimal(double* to);  // any decimal text; null: skipped
     const char* p_;
     bool stopped_ = false;
