@@ -16,7 +16,9 @@ std::string value_or(const std::map<std::string, std::string>& values, const cha
 }
 
 std::string triple(const std::array<double, 3>& v) {
-    return "[" + format_real("%.4f", v[0]) + "," + format_real("%.4f", v[1]) + "," + format_real("%.4f", v[2]) + "]";
+    std::string text = "[";
+    text += format_real("%.4f", v[0]) + "," + format_real("%.4f", v[1]) + "," + format_real("%.4f", v[2]) + "]";
+    return text;
 }
 
 std::string stock_text(const Stock& s) {
@@ -38,8 +40,11 @@ template <typename Map, typename Text>
 std::string offsets_text(const char* letter, const Map& offsets, Text text) {
     if (offsets.empty()) return std::string(letter) + " none";
     std::string line;
-    for (const auto& [index, value] : offsets)
-        line += (line.empty() ? "" : " ") + std::string(letter) + std::to_string(index) + "=" + text(value);
+    for (const auto& [index, value] : offsets) {
+        if (!line.empty()) line += ' ';
+        line += letter;
+        line += std::to_string(index) + "=" + text(value);
+    }
     return line;
 }
 

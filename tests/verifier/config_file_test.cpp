@@ -8,7 +8,7 @@ namespace {
 
 using namespace verifier_test;
 
-TEST(ConfigFile, TypicalJobPassesWithEitherLineEnd) {
+TEST(VerifierConfigFile, TypicalJobPassesWithEitherLineEnd) {
     for (const bool crlf : {false, true}) {
         Job_directory job;
         if (crlf) {
@@ -42,7 +42,7 @@ const Case accepted[] = {
     {"upper end of a range", "QiroRes = MEDIUM", "QiroRes = SUPERFINE", nullptr},
 };
 
-TEST(ConfigFile, ValuesInTheirFormsPass) {
+TEST(VerifierConfigFile, ValuesInTheirFormsPass) {
     for (const Case& c : accepted) {
         Job_directory job;
         job.apply({File::config, c.find, c.replace});
@@ -92,7 +92,7 @@ const Case broken[] = {
      "the file ends without a line end"},
 };
 
-TEST(ConfigFile, EachFaultIsAProblem) {
+TEST(VerifierConfigFile, EachFaultIsAProblem) {
     for (const Case& c : broken) {
         Job_directory job;
         job.apply({File::config, c.find, c.replace});
@@ -103,7 +103,7 @@ TEST(ConfigFile, EachFaultIsAProblem) {
 }
 
 // A CR LF file with one line ending in LF alone: the odd line is named.
-TEST(ConfigFile, MixedLineEndsNameTheOddLine) {
+TEST(VerifierConfigFile, MixedLineEndsNameTheOddLine) {
     Job_directory job;
     job.config = with_crlf(job.config);
     job.apply({File::config, "SysStep = 5\r\n", "SysStep = 5\n"});

@@ -64,7 +64,7 @@ const Case cases[] = {
      "the toolpath C:\\JOBS\\PART1.NC cannot be read", nullptr},
 };
 
-TEST(Job, ToolpathAgainstTheSetupFile) {
+TEST(VerifierJob, ToolpathAgainstTheSetupFile) {
     for (const Case& c : cases) {
         Job_directory job;
         job.apply(c.edits);
@@ -81,7 +81,7 @@ TEST(Job, ToolpathAgainstTheSetupFile) {
     }
 }
 
-TEST(Job, ReportAndPictureOfACleanJob) {
+TEST(VerifierJob, ReportAndPictureOfACleanJob) {
     Job_directory job;
     const auto verdict = job.verify();
     ASSERT_TRUE(zorb::verifier::write_reports(job.directory(), verdict));
@@ -108,7 +108,7 @@ TEST(Job, ReportAndPictureOfACleanJob) {
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
-TEST(Job, ReportOfAMalformedJobReplacesTheLastOne) {
+TEST(VerifierJob, ReportOfAMalformedJobReplacesTheLastOne) {
     Job_directory job;
     ASSERT_TRUE(zorb::verifier::write_reports(job.directory(), job.verify()));
     job.apply({File::setup, "D2 = 0.1250", "D2 = 0.2500"});
@@ -126,7 +126,7 @@ TEST(Job, ReportOfAMalformedJobReplacesTheLastOne) {
 
 // Without CONFIG.INI, a job name or the setup file there is no job: status
 // 2, and the reason in TEMP\QIRO.txt.
-TEST(Job, NoJobFound) {
+TEST(VerifierJob, NoJobFound) {
     struct No_job {
         const char* what;
         File missing;
@@ -158,7 +158,7 @@ TEST(Job, NoJobFound) {
     }
 }
 
-TEST(Job, NoJobAndNoTempDirectoryWritesNothing) {
+TEST(VerifierJob, NoJobAndNoTempDirectoryWritesNothing) {
     Job_directory job;
     job.config.clear();
     fs::remove_all(job.verifier() / "TEMP");

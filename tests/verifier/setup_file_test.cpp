@@ -66,7 +66,7 @@ const Case broken[] = {
     {"no line end at the end", "[LENGTH_OFFSET]\n", "[LENGTH_OFFSET]", "the file ends without a line end"},
 };
 
-TEST(SetupFile, EachFaultIsAProblem) {
+TEST(VerifierSetupFile, EachFaultIsAProblem) {
     for (const Case& c : broken) {
         Job_directory job;
         job.apply({File::setup, c.find, c.replace});
@@ -78,7 +78,7 @@ TEST(SetupFile, EachFaultIsAProblem) {
 
 // What else the format allows: a tool holder line, a cylinder, offsets, a
 // stock thinner than the 0.001 floor of the settled values.
-TEST(SetupFile, OtherWellFormedLinesPass) {
+TEST(VerifierSetupFile, OtherWellFormedLinesPass) {
     const std::vector<std::vector<Edit>> cases = {
         {{File::setup, "Tool=T1 ", "Tool=THOLDER Type=THOLDER \nTool=T1 "}},
         {{File::setup, "[WORK_COORDINATES]\n", "[WORK_COORDINATES]\nG0 = [1.0000,0.0000,0.0000]\nG33 = [-1.0000,2.0000,3.0000]\n"},
