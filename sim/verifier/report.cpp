@@ -133,14 +133,26 @@ std::string picture(const std::string& job, const Setup& setup, const Toolpath* 
              format_real("%.2f", box->size[0] * scale) + "\" height=\"" + format_real("%.2f", box->size[1] * scale) +
              "\" fill=\"none\" stroke=\"lime\" stroke-width=\"1.5\"/>\n";
     if (toolpath) {
+        // Runs of moves of one kind (rapid or cutting) make one path.
+        std::string d;
+        bool rapid = false;
+        const auto flush = [&] {
+            if (d.empty()) return;
+            s += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + (rapid ? "cyan" : "yellow") +
+                 (rapid ? "\" stroke-dasharray=\"4 3" : "") + "\"/>\n";
+            d.clear();
+        };
         for (const Move& m : toolpath->moves) {
             if (m.kind == Move::point) {
+                flush();
                 s += "<circle cx=\"" + sx(m.to[0]) + "\" cy=\"" + sy(m.to[1]) +
                      "\" r=\"3\" fill=\"none\" stroke=\"yellow\"/>\n";
                 continue;
             }
             if (!m.has_from) continue;  // where the tool came from is unknown
-            std::string d = "M " + sx(m.from[0]) + " " + sy(m.from[1]);
+            if (!d.empty() && rapid != (m.kind == Move::rapid)) flush();
+            rapid = m.kind == Move::rapid;
+            if (d.empty()) d = "M " + sx(m.from[0]) + " " + sy(m.from[1]);
             if (m.kind == Move::arc_cw || m.kind == Move::arc_ccw) {
                 const double pi = std::numbers::pi;
                 const bool ccw = m.kind == Move::arc_ccw;
@@ -163,9 +175,8 @@ std::string picture(const std::string& job, const Setup& setup, const Toolpath* 
             } else {
                 d += " L " + sx(m.to[0]) + " " + sy(m.to[1]);
             }
-            s += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + (m.kind == Move::rapid ? "cyan" : "yellow") +
-                 (m.kind == Move::rapid ? "\" stroke-dasharray=\"4 3" : "") + "\"/>\n";
         }
+        flush();
     }
     for (std::size_t i = 0; i < text_lines.size(); ++i)
         s += "<text x=\"" + format_real("%.0f", margin) + "\" y=\"" +

@@ -52,3 +52,5 @@ run_verifier(1 PART1.txt "\nproblem: PART1.STP: D2 = 0.2500 but half the diamete
 
 file(REMOVE ${WORK}/WQIRO/SYSTEM/CONFIG.INI)
 run_verifier(2 QIRO.txt "^problem: no SYSTEM.CONFIG.INI in .*\nproblems: 1\n$")
+
+file(REMOVE_RECURSE ${WORK})
