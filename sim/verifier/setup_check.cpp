@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <type_traits>
 
 #include "keyed_lines.hpp"
 #include "text_lines.hpp"
