@@ -24,6 +24,22 @@ TEST(VerifierConfigFile, TypicalJobPassesWithEitherLineEnd) {
     }
 }
 
+// The file the plug-in's own tests expect from its defaults: every line in
+// its form; only the job values, which the defaults leave empty, are wrong.
+TEST(VerifierConfigFile, PluginDefaultsFileHasOnlyItsJobValuesMissing) {
+    zorb::verifier::Findings findings;
+    const auto config = zorb::verifier::check_config(read_bytes(fs::path(ZORB_FIXTURES) / "config" / "defaults.INI"),
+                                                     {"C:\\QIRO\\WQIRO"}, findings);
+    EXPECT_TRUE(config.job.empty());
+    EXPECT_EQ(findings.problems, (std::vector<std::string>{
+                                     "CONFIG.INI line 11: Project_Name = : expected C:\\QIRO\\WQIRO\\TEMP\\NCI.PRJ",
+                                     "CONFIG.INI line 24: ControlFilename = : expected C:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF",
+                                     "CONFIG.INI line 12: RVP_Filename = : expected C:\\QIRO\\WQIRO\\TEMP\\<job>.RVP",
+                                     "CONFIG.INI line 14: QiroPath = : expected the toolpath's directory with its separator",
+                                 }));
+    EXPECT_TRUE(findings.warnings.empty());
+}
+
 struct Case {
     const char* what;
     const char* find;
