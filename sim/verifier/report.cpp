@@ -51,11 +51,16 @@ std::string offsets_text(const char* letter, const Map& offsets, Text text) {
 std::string escaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -71,9 +76,8 @@ std::string report_text(const std::string& job, const Config& config, const Setu
     if (setup.stocks.empty()) r += "stock: none\n";
     for (const Stock& s : setup.stocks) r += "stock: " + stock_text(s) + "\n";
     for (const Setup_tool& t : setup.tools) r += "tool: " + tool_text(t) + "\n";
-    r += "offsets: " +
-         offsets_text("D", setup.diameter_offsets, [](double v) { return format_real("%.4f", v); }) + "; " +
-         offsets_text("H", setup.length_offsets, [](double v) { return format_real("%.4f", v); }) + "; " +
+    r += "offsets: " + offsets_text("D", setup.diameter_offsets, [](double v) { return format_real("%.4f", v); }) +
+         "; " + offsets_text("H", setup.length_offsets, [](double v) { return format_real("%.4f", v); }) + "; " +
          offsets_text("G", setup.work_offsets, [](const std::array<double, 3>& v) { return triple(v); }) + "\n";
     r += "view: SysPsi " + value_or(config.values, "SysPsi", "(none)") + " SysFita " +
          value_or(config.values, "SysFita", "(none)") + "\n";
