@@ -16,6 +16,8 @@ struct Case {
     const char* problem;
 };
 
+#define BOX_LINE "STOCK=BOX xyz0=[0.0000,0.0000,-1.0000] Lengths=[4.0000,3.0000,1.0000] \n"
+
 const Case broken[] = {
     {"header changed", ";*SETUP FILE  (v2.0", ";*SETUP FILE (v2.0", "PART1.STP line 1: header differs"},
     {"missing key", "Machine_Travels = [0.0000,0.0000,0.0000]\n", "", "Machine_Travels is missing"},
@@ -40,6 +42,8 @@ const Case broken[] = {
      "PART1.STP line 16: a record line ends with a blank"},
     {"stock shape unknown", "STOCK=BOX", "STOCK=CUBE", "STOCK=CUBE: not one of STOCK, BOX, CYLINDER"},
     {"stock size negative", "Lengths=[4.0000,", "Lengths=[-4.0000,", "the stock has a negative size"},
+    {"nine stocks", BOX_LINE, BOX_LINE BOX_LINE BOX_LINE BOX_LINE BOX_LINE BOX_LINE BOX_LINE BOX_LINE BOX_LINE,
+     "PART1.STP: 9 stock lines, more than 8"},
     {"stock field missing", " Lengths=[4.0000,3.0000,1.0000] ", " ", "field Lengths is missing"},
     {"tool field its type does not take",
      "Type=FLAT D=0.5000 H=", "Type=FLAT D=0.5000 Corner_r=0.0000 H=", "field Corner_r is not taken by a FLAT tool"},
@@ -67,6 +71,8 @@ const Case broken[] = {
     {"mixed line ends", "[TOOLS]\n", "[TOOLS]\r\n", "PART1.STP line 18: mixed line ends"},
     {"no line end at the end", "[LENGTH_OFFSET]\n", "[LENGTH_OFFSET]", "the file ends without a line end"},
 };
+
+#undef BOX_LINE
 
 TEST(VerifierSetupFile, EachFaultIsAProblem) {
     for (const Case& c : broken) {
