@@ -117,7 +117,8 @@ Config check_config(const std::string& bytes, const Config_expectations& expect,
         const std::string drive{static_cast<char>(std::toupper(static_cast<unsigned char>(dir[0]))), ':'};
         for (const char* key : {"SysDrive", "NextDrive"}) {
             const std::string* value = value_of(key);
-            if (value && *value != drive) findings.problem(where(key) + *value + ": expected the current drive " + drive);
+            if (value && *value != drive)
+                findings.problem(where(key) + *value + ": expected the current drive " + drive);
         }
     }
     expect_path("Project_Name", dir + "\\TEMP\\NCI.PRJ");

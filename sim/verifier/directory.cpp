@@ -70,8 +70,7 @@ Verdict verify_directory(const Directory& dir) {
     if (!read_bytes(dir.native / "SYSTEM" / "CONFIG.INI", bytes))
         return no_job("no SYSTEM\\CONFIG.INI in " + dir.windows, findings);
     const Config config = check_config(bytes, {dir.windows}, findings);
-    if (config.job.empty())
-        return no_job("CONFIG.INI names no job: RVP_Filename is missing or empty", findings);
+    if (config.job.empty()) return no_job("CONFIG.INI names no job: RVP_Filename is missing or empty", findings);
     const std::string stp = config.job + ".STP";
     if (!read_bytes(dir.native / "TEMP" / stp, bytes))
         return no_job("no setup file TEMP\\" + stp + " in " + dir.windows, findings);

@@ -62,7 +62,7 @@ void check_tools(const Setup& setup, const Toolpath& path, const std::string& st
         // A tool whose d-number is its position gets half its diameter as
         // that diameter offset; every other position keeps 0.
         const auto offset = setup.diameter_offsets.find(position);
-        const std::string d = "D" + std::to_string(position);
+        const std::string d = std::string("D").append(std::to_string(position));
         if (change.d_number == position) {
             const double half = static_cast<float>(change.diameter) * 0.5f;
             if (!change.defined) {

@@ -34,69 +34,70 @@ std::string range_text(double lo, double hi) {
 void check_value(const Key_rule& rule, const std::string& value, const std::string& where, Findings& findings) {
     const std::string what = where + rule.key + " = " + value + ": ";
     switch (rule.form) {
-    case Form::text:
-    case Form::text_or_none:
-        for (const char c : value)
-            if (static_cast<unsigned char>(c) < 32) {
-                findings.problem(what + "control character in the value");
-                return;
+        case Form::text:
+        case Form::text_or_none:
+            for (const char c : value)
+                if (static_cast<unsigned char>(c) < 32) {
+                    findings.problem(what + "control character in the value");
+                    return;
+                }
+            if (rule.form == Form::text_or_none && value.empty())
+                findings.problem(what + "an empty value is written " + in_quotes("<none>"));
+            if (rule.capacity > 0 && value.size() > static_cast<std::size_t>(rule.capacity - 1))
+                findings.problem(what + std::to_string(value.size()) + " characters, more than the " +
+                                 std::to_string(rule.capacity - 1) + " the value may hold");
+            return;
+        case Form::drive:
+            if (value.size() != 2 || value[1] != ':' || !std::isupper(static_cast<unsigned char>(value[0])))
+                findings.problem(what + "not a drive (an upper-case letter and \":\")");
+            return;
+        case Form::word: {
+            const int index = word_index(rule.words, value);
+            if (index < 0) {
+                std::string list;
+                for (const char* w : rule.words) list += (list.empty() ? "" : ", ") + std::string(w);
+                findings.problem(what + "not one of " + list);
+            } else if (index < rule.lo || index > rule.hi) {
+                findings.problem(what + "outside " + std::string(rule.words[static_cast<std::size_t>(rule.lo)]) + ".." +
+                                 rule.words[static_cast<std::size_t>(rule.hi)]);
             }
-        if (rule.form == Form::text_or_none && value.empty())
-            findings.problem(what + "an empty value is written " + in_quotes("<none>"));
-        if (rule.capacity > 0 && value.size() > static_cast<std::size_t>(rule.capacity - 1))
-            findings.problem(what + std::to_string(value.size()) + " characters, more than the " +
-                             std::to_string(rule.capacity - 1) + " the value may hold");
-        return;
-    case Form::drive:
-        if (value.size() != 2 || value[1] != ':' || !std::isupper(static_cast<unsigned char>(value[0])))
-            findings.problem(what + "not a drive (an upper-case letter and \":\")");
-        return;
-    case Form::word: {
-        const int index = word_index(rule.words, value);
-        if (index < 0) {
-            std::string list;
-            for (const char* w : rule.words) list += (list.empty() ? "" : ", ") + std::string(w);
-            findings.problem(what + "not one of " + list);
-        } else if (index < rule.lo || index > rule.hi) {
-            findings.problem(what + "outside " + std::string(rule.words[static_cast<std::size_t>(rule.lo)]) + ".." +
-                             rule.words[static_cast<std::size_t>(rule.hi)]);
+            return;
         }
-        return;
-    }
-    case Form::integer: {
-        long number = 0;
-        if (!parse_integer(value, number))
-            findings.problem(what + "not an integer written " + in_quotes("%d"));
-        else if (number < rule.lo || number > rule.hi)
-            findings.problem(what + "outside " + range_text(rule.lo, rule.hi));
-        return;
-    }
-    case Form::real: {
-        double number = 0;
-        if (!parse_real(value, rule.format, number))
-            findings.problem(what + "not a number written " + in_quotes(rule.format));
-        else if (number < rule.lo || number > rule.hi)
-            findings.problem(what + "outside " + range_text(rule.lo, rule.hi));
-        return;
-    }
-    case Form::triple: {
-        std::array<double, 3> numbers{};
-        if (!parse_triple(value, numbers)) findings.problem(what + "not written " + in_quotes("[%.4f,%.4f,%.4f]"));
-        return;
-    }
-    case Form::bits: {
-        bool ok = value.size() == 16;
-        for (const char c : value) ok = ok && (c == 'X' || c == '_');
-        if (!ok) findings.problem(what + "not 16 characters \"X\" or \"_\"");
-        return;
-    }
-    case Form::axis_codes: {
-        bool ok = value.size() == 6;
-        for (std::size_t i = 0; ok && i < 6; i += 2)
-            ok = (value[i] == '+' || value[i] == '-') && (value[i + 1] == 'A' || value[i + 1] == 'B' || value[i + 1] == 'C');
-        if (!ok) findings.problem(what + "not three pairs of a sign and A, B or C");
-        return;
-    }
+        case Form::integer: {
+            long number = 0;
+            if (!parse_integer(value, number))
+                findings.problem(what + "not an integer written " + in_quotes("%d"));
+            else if (number < rule.lo || number > rule.hi)
+                findings.problem(what + "outside " + range_text(rule.lo, rule.hi));
+            return;
+        }
+        case Form::real: {
+            double number = 0;
+            if (!parse_real(value, rule.format, number))
+                findings.problem(what + "not a number written " + in_quotes(rule.format));
+            else if (number < rule.lo || number > rule.hi)
+                findings.problem(what + "outside " + range_text(rule.lo, rule.hi));
+            return;
+        }
+        case Form::triple: {
+            std::array<double, 3> numbers{};
+            if (!parse_triple(value, numbers)) findings.problem(what + "not written " + in_quotes("[%.4f,%.4f,%.4f]"));
+            return;
+        }
+        case Form::bits: {
+            bool ok = value.size() == 16;
+            for (const char c : value) ok = ok && (c == 'X' || c == '_');
+            if (!ok) findings.problem(what + "not 16 characters \"X\" or \"_\"");
+            return;
+        }
+        case Form::axis_codes: {
+            bool ok = value.size() == 6;
+            for (std::size_t i = 0; ok && i < 6; i += 2)
+                ok = (value[i] == '+' || value[i] == '-') &&
+                     (value[i + 1] == 'A' || value[i + 1] == 'B' || value[i + 1] == 'C');
+            if (!ok) findings.problem(what + "not three pairs of a sign and A, B or C");
+            return;
+        }
     }
 }
 
@@ -122,8 +123,9 @@ Keyed_lines check_keyed_lines(const std::vector<std::string>& lines, std::size_t
         const Key_rule& rule = rules[i];
         for (;;) {
             if (p >= end) {
-                findings.problem(name + ": " + rule.key + " is missing (" + (p < lines.size() ? "the section" : "the file") +
-                                 " ends at line " + std::to_string(p) + ")");
+                findings.problem(name + ": " + rule.key + " is missing (" +
+                                 (p < lines.size() ? "the section" : "the file") + " ends at line " +
+                                 std::to_string(p) + ")");
                 break;
             }
             const std::string& line = lines[p];

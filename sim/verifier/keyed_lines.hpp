@@ -39,7 +39,7 @@ struct Key_rule {
 struct Keyed_lines {
     std::map<std::string, std::string> values;
     std::map<std::string, std::size_t> line_of;  // key -> line index
-    std::size_t next = 0;                         // first line after the keys
+    std::size_t next = 0;                        // first line after the keys
 };
 
 // Checks lines [begin, end) against the rules in order. With

@@ -16,7 +16,9 @@ std::string value_or(const std::map<std::string, std::string>& values, const cha
 }
 
 std::string triple(const std::array<double, 3>& v) {
-    return "[" + format_real("%.4f", v[0]) + "," + format_real("%.4f", v[1]) + "," + format_real("%.4f", v[2]) + "]";
+    std::string text = "[";
+    text += format_real("%.4f", v[0]) + "," + format_real("%.4f", v[1]) + "," + format_real("%.4f", v[2]) + "]";
+    return text;
 }
 
 std::string stock_text(const Stock& s) {
@@ -38,19 +40,27 @@ template <typename Map, typename Text>
 std::string offsets_text(const char* letter, const Map& offsets, Text text) {
     if (offsets.empty()) return std::string(letter) + " none";
     std::string line;
-    for (const auto& [index, value] : offsets)
-        line += (line.empty() ? "" : " ") + std::string(letter) + std::to_string(index) + "=" + text(value);
+    for (const auto& [index, value] : offsets) {
+        if (!line.empty()) line += ' ';
+        line += letter;
+        line += std::to_string(index) + "=" + text(value);
+    }
     return line;
 }
 
 std::string escaped(const std::string& text) {
     std::string out;
     for (const char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
     }
     return out;
 }
@@ -66,9 +76,8 @@ std::string report_text(const std::string& job, const Config& config, const Setu
     if (setup.stocks.empty()) r += "stock: none\n";
     for (const Stock& s : setup.stocks) r += "stock: " + stock_text(s) + "\n";
     for (const Setup_tool& t : setup.tools) r += "tool: " + tool_text(t) + "\n";
-    r += "offsets: " +
-         offsets_text("D", setup.diameter_offsets, [](double v) { return format_real("%.4f", v); }) + "; " +
-         offsets_text("H", setup.length_offsets, [](double v) { return format_real("%.4f", v); }) + "; " +
+    r += "offsets: " + offsets_text("D", setup.diameter_offsets, [](double v) { return format_real("%.4f", v); }) +
+         "; " + offsets_text("H", setup.length_offsets, [](double v) { return format_real("%.4f", v); }) + "; " +
          offsets_text("G", setup.work_offsets, [](const std::array<double, 3>& v) { return triple(v); }) + "\n";
     r += "view: SysPsi " + value_or(config.values, "SysPsi", "(none)") + " SysFita " +
          value_or(config.values, "SysFita", "(none)") + "\n";
@@ -128,14 +137,26 @@ std::string picture(const std::string& job, const Setup& setup, const Toolpath* 
              format_real("%.2f", box->size[0] * scale) + "\" height=\"" + format_real("%.2f", box->size[1] * scale) +
              "\" fill=\"none\" stroke=\"lime\" stroke-width=\"1.5\"/>\n";
     if (toolpath) {
+        // Runs of moves of one kind (rapid or cutting) make one path.
+        std::string d;
+        bool rapid = false;
+        const auto flush = [&] {
+            if (d.empty()) return;
+            s += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + (rapid ? "cyan" : "yellow") +
+                 (rapid ? "\" stroke-dasharray=\"4 3" : "") + "\"/>\n";
+            d.clear();
+        };
         for (const Move& m : toolpath->moves) {
             if (m.kind == Move::point) {
+                flush();
                 s += "<circle cx=\"" + sx(m.to[0]) + "\" cy=\"" + sy(m.to[1]) +
                      "\" r=\"3\" fill=\"none\" stroke=\"yellow\"/>\n";
                 continue;
             }
             if (!m.has_from) continue;  // where the tool came from is unknown
-            std::string d = "M " + sx(m.from[0]) + " " + sy(m.from[1]);
+            if (!d.empty() && rapid != (m.kind == Move::rapid)) flush();
+            rapid = m.kind == Move::rapid;
+            if (d.empty()) d = "M " + sx(m.from[0]) + " " + sy(m.from[1]);
             if (m.kind == Move::arc_cw || m.kind == Move::arc_ccw) {
                 const double pi = std::numbers::pi;
                 const bool ccw = m.kind == Move::arc_ccw;
@@ -158,9 +179,8 @@ std::string picture(const std::string& job, const Setup& setup, const Toolpath* 
             } else {
                 d += " L " + sx(m.to[0]) + " " + sy(m.to[1]);
             }
-            s += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + (m.kind == Move::rapid ? "cyan" : "yellow") +
-                 (m.kind == Move::rapid ? "\" stroke-dasharray=\"4 3" : "") + "\"/>\n";
         }
+        flush();
     }
     for (std::size_t i = 0; i < text_lines.size(); ++i)
         s += "<text x=\"" + format_real("%.0f", margin) + "\" y=\"" +

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <iterator>
+#include <type_traits>
 
 #include "keyed_lines.hpp"
 #include "text_lines.hpp"
@@ -106,7 +108,8 @@ void match_fields(const std::vector<Item>& items, std::size_t from, const std::v
             take(fields[at], item.value);
             continue;
         }
-        const bool known = std::any_of(fields.begin(), fields.end(), [&](const Field& f) { return item.name == f.name; });
+        const bool known =
+            std::any_of(fields.begin(), fields.end(), [&](const Field& f) { return item.name == f.name; });
         findings.problem(where + "field " + item.name +
                          (known ? " is out of order or repeated" : " is not taken by " + what));
     }
@@ -152,8 +155,10 @@ Stock read_stock(const std::string& line, const std::string& where, int line_num
                              findings.problem(where + name + "=" + value + ": not written \"%.4f\"");
                              return;
                          }
-                         if (name == "Diameter") stock.size[0] = stock.size[1] = v;
-                         else stock.size[2] = v;
+                         if (name == "Diameter")
+                             stock.size[0] = stock.size[1] = v;
+                         else
+                             stock.size[2] = v;
                      }
                      ++good;
                  });
@@ -253,7 +258,8 @@ void read_offsets(const std::vector<std::string>& lines, std::size_t begin, std:
         long index = 0;
         if (line.empty() || line[0] != letter || equals == std::string::npos ||
             !parse_integer(line.substr(1, equals - 1), index)) {
-            findings.problem(where + "unexpected line " + in_quotes(line) + " where " + letter + "<n> = <value> lines belong");
+            findings.problem(where + "unexpected line " + in_quotes(line) + " where " + letter +
+                             "<n> = <value> lines belong");
             continue;
         }
         const std::string value = line.substr(equals + 3);
@@ -262,13 +268,14 @@ void read_offsets(const std::vector<std::string>& lines, std::size_t begin, std:
                              ".." + std::to_string(last));
             continue;
         }
-        if (index <= previous)
-            findings.problem(where + letter + std::to_string(index) + ": out of order or repeated");
+        if (index <= previous) findings.problem(where + letter + std::to_string(index) + ": out of order or repeated");
         previous = static_cast<int>(index);
         Value v{};
         bool ok = false;
-        if constexpr (std::is_same_v<Value, double>) ok = parse_real(value, "%.4f", v);
-        else ok = parse_triple(value, v);
+        if constexpr (std::is_same_v<Value, double>)
+            ok = parse_real(value, "%.4f", v);
+        else
+            ok = parse_triple(value, v);
         if (!ok) {
             findings.problem(where + letter + std::to_string(index) + " = " + value + ": not written " +
                              in_quotes(std::is_same_v<Value, double> ? "%.4f" : "[%.4f,%.4f,%.4f]"));
@@ -302,9 +309,8 @@ void check_settled_values(const Setup& setup, const Keyed_lines& stock_keys, con
     if (const auto it = tools_keys.values.find("Default_Height"); it != tools_keys.values.end()) {
         double height = 0;
         if (parse_real(it->second, "%.4f", height)) {
-            const auto [lo, hi] = over_sizes(s.size, error, [](const std::array<double, 3>& l) {
-                return std::sqrt(std::sqrt(l[0] * l[1]) * l[2]);
-            });
+            const auto [lo, hi] = over_sizes(
+                s.size, error, [](const std::array<double, 3>& l) { return std::sqrt(std::sqrt(l[0] * l[1]) * l[2]); });
             const double slack = half + 1e-6 * std::fabs(height);
             if (height < lo - slack || height > hi + slack)
                 findings.problem(at_line(name, tools_keys.line_of.at("Default_Height")) + "Default_Height = " +
@@ -315,9 +321,8 @@ void check_settled_values(const Setup& setup, const Keyed_lines& stock_keys, con
         std::array<double, 3> spindle{};
         if (parse_triple(it->second, spindle)) {
             // Upper z with the true z size, plus four times the floored sizes.
-            const auto [lo_sum, hi_sum] = over_sizes(s.size, error, [](const std::array<double, 3>& l) {
-                return 4 * (l[0] + l[1] + l[2]);
-            });
+            const auto [lo_sum, hi_sum] =
+                over_sizes(s.size, error, [](const std::array<double, 3>& l) { return 4 * (l[0] + l[1] + l[2]); });
             const double lo = s.lower[2] - half + s.size[2] - error + lo_sum;
             const double hi = s.lower[2] + half + s.size[2] + error + hi_sum;
             const double slack = half + 1e-6 * std::fabs(spindle[2]);
@@ -335,9 +340,11 @@ Setup check_setup(const std::string& bytes, const std::string& name, Findings& f
     Setup setup;
     const std::vector<std::string> lines = split_lines(bytes, name, findings);
     const std::size_t n = lines.size();
-    if (n == 0 || lines[0] != header) findings.problem(at_line(name, 0) + "header differs, expected " + in_quotes(header));
+    if (n == 0 || lines[0] != header)
+        findings.problem(at_line(name, 0) + "header differs, expected " + in_quotes(header));
 
-    const char* titles[] = {"[SETUP]", "[STOCK]", "[TOOLS]", "[WORK_COORDINATES]", "[DIAMETER_OFFSET]", "[LENGTH_OFFSET]"};
+    const char* titles[] = {"[SETUP]",           "[STOCK]",        "[TOOLS]", "[WORK_COORDINATES]",
+                            "[DIAMETER_OFFSET]", "[LENGTH_OFFSET]"};
     Keyed_lines stock_keys, tools_keys;
     std::size_t p = 1;
     for (int s = 0; s < 6; ++s) {
@@ -356,7 +363,8 @@ Setup check_setup(const std::string& bytes, const std::string& name, Findings& f
             for (std::size_t k = p; k + 1 < q; ++k)
                 findings.problem(at_line(name, k) + "unexpected line before " + title + " " + in_quotes(lines[k]));
             if (q > p && !lines[q - 1].empty())
-                findings.problem(at_line(name, q - 1) + "unexpected line before " + title + " " + in_quotes(lines[q - 1]));
+                findings.problem(at_line(name, q - 1) + "unexpected line before " + title + " " +
+                                 in_quotes(lines[q - 1]));
             p = q + 1;
         }
         // The body runs to the next section name, less the empty line that
@@ -369,38 +377,44 @@ Setup check_setup(const std::string& bytes, const std::string& name, Findings& f
         if (end < n && end > p && lines[end - 1].empty()) --end;
 
         switch (s) {
-        case 0: {
-            const Keyed_lines keys = check_keyed_lines(lines, p, end, setup_rules, name, true, findings);
-            setup.values.insert(keys.values.begin(), keys.values.end());
-            for (std::size_t k = keys.next; k < end; ++k)
-                findings.problem(at_line(name, k) + "unexpected line in " + title + " " + in_quotes(lines[k]));
-            break;
-        }
-        case 1: {
-            stock_keys = check_keyed_lines(lines, p, end, stock_rules, name, true, findings);
-            setup.values.insert(stock_keys.values.begin(), stock_keys.values.end());
-            for (std::size_t k = stock_keys.next; k < end; ++k)
-                setup.stocks.push_back(read_stock(lines[k], at_line(name, k), static_cast<int>(k + 1), findings));
-            if (setup.stocks.empty()) findings.problem(name + ": no stock line in " + title);
-            if (setup.stocks.size() > max_stocks)
-                findings.problem(name + ": " + std::to_string(setup.stocks.size()) + " stock lines, more than " +
-                                 std::to_string(max_stocks));
-            break;
-        }
-        case 2: {
-            tools_keys = check_keyed_lines(lines, p, end, tools_rules, name, true, findings);
-            setup.values.insert(tools_keys.values.begin(), tools_keys.values.end());
-            for (std::size_t k = tools_keys.next; k < end; ++k)
-                setup.tools.push_back(read_tool(lines[k], k - tools_keys.next, at_line(name, k), static_cast<int>(k + 1),
-                                                findings));
-            if (setup.tools.size() > max_tools)
-                findings.problem(name + ": " + std::to_string(setup.tools.size()) + " tool lines, more than " +
-                                 std::to_string(max_tools));
-            break;
-        }
-        case 3: read_offsets(lines, p, end, 'G', 0, 33, name, findings, setup.work_offsets); break;
-        case 4: read_offsets(lines, p, end, 'D', 1, 100, name, findings, setup.diameter_offsets); break;
-        case 5: read_offsets(lines, p, end, 'H', 1, 100, name, findings, setup.length_offsets); break;
+            case 0: {
+                const Keyed_lines keys = check_keyed_lines(lines, p, end, setup_rules, name, true, findings);
+                setup.values.insert(keys.values.begin(), keys.values.end());
+                for (std::size_t k = keys.next; k < end; ++k)
+                    findings.problem(at_line(name, k) + "unexpected line in " + title + " " + in_quotes(lines[k]));
+                break;
+            }
+            case 1: {
+                stock_keys = check_keyed_lines(lines, p, end, stock_rules, name, true, findings);
+                setup.values.insert(stock_keys.values.begin(), stock_keys.values.end());
+                for (std::size_t k = stock_keys.next; k < end; ++k)
+                    setup.stocks.push_back(read_stock(lines[k], at_line(name, k), static_cast<int>(k + 1), findings));
+                if (setup.stocks.empty()) findings.problem(name + ": no stock line in " + title);
+                if (setup.stocks.size() > max_stocks)
+                    findings.problem(name + ": " + std::to_string(setup.stocks.size()) + " stock lines, more than " +
+                                     std::to_string(max_stocks));
+                break;
+            }
+            case 2: {
+                tools_keys = check_keyed_lines(lines, p, end, tools_rules, name, true, findings);
+                setup.values.insert(tools_keys.values.begin(), tools_keys.values.end());
+                for (std::size_t k = tools_keys.next; k < end; ++k)
+                    setup.tools.push_back(
+                        read_tool(lines[k], k - tools_keys.next, at_line(name, k), static_cast<int>(k + 1), findings));
+                if (setup.tools.size() > max_tools)
+                    findings.problem(name + ": " + std::to_string(setup.tools.size()) + " tool lines, more than " +
+                                     std::to_string(max_tools));
+                break;
+            }
+            case 3:
+                read_offsets(lines, p, end, 'G', 0, 33, name, findings, setup.work_offsets);
+                break;
+            case 4:
+                read_offsets(lines, p, end, 'D', 1, 100, name, findings, setup.diameter_offsets);
+                break;
+            case 5:
+                read_offsets(lines, p, end, 'H', 1, 100, name, findings, setup.length_offsets);
+                break;
         }
         p = end;
     }

@@ -100,59 +100,59 @@ Toolpath read_toolpath(const std::string& bytes, const std::string& name, Findin
         move.line = line;
         move.to = at;
         switch (code) {
-        case 0:
-        case 1:
-            if (!number(f, 2, move.to[0]) || !number(f, 3, move.to[1])) break;
-            number(f, 4, move.to[2]);
-            move.kind = code == 0 ? Move::rapid : Move::feed;
-            move_to(move);
-            break;
-        case 2:
-        case 3:
-            if (!number(f, 3, move.to[0]) || !number(f, 4, move.to[1]) || !number(f, 5, move.centre[0]) ||
-                !number(f, 6, move.centre[1]))
+            case 0:
+            case 1:
+                if (!number(f, 2, move.to[0]) || !number(f, 3, move.to[1])) break;
+                number(f, 4, move.to[2]);
+                move.kind = code == 0 ? Move::rapid : Move::feed;
+                move_to(move);
                 break;
-            number(f, 7, move.to[2]);
-            move.kind = code == 2 ? Move::arc_cw : Move::arc_ccw;
-            move_to(move);
-            break;
-        case 81:
-        case 100:
-            if (!number(f, 2, move.to[0]) || !number(f, 3, move.to[1])) break;
-            number(f, 4, move.to[2]);
-            move.kind = Move::point;
-            move.has_second_depth = code == 100 && number(f, 5, move.second_depth);
-            move_to(move);
-            break;
-        case 1013: {
-            pending = Tool_change{};
-            number(f, 2, pending.diameter);
-            number(f, 3, pending.corner_radius);
-            // The type is found by position only when the fields before it
-            // begin like numbers.
-            bool findable = f.size() >= 9;
-            for (std::size_t k = 1; findable && k < 8; ++k) findable = begins_like_number(f[k]);
-            double type = 0;
-            pending.type_known = findable && number(f, 9, type);
-            pending.tool_type = whole(type);
-            pending.defined = true;
-            defined_since_change = true;
-            break;
-        }
-        case 1001:
-        case 1002: {
-            Tool_change change = pending;
-            change.defined = defined_since_change;
-            double value = 0;
-            change.number = number(f, 4, value) ? whole(value) : 0;
-            change.d_number = number(f, 5, value) ? whole(value) : 0;
-            change.line = line;
-            path.tools.push_back(change);
-            defined_since_change = false;
-            break;
-        }
-        default:
-            break;
+            case 2:
+            case 3:
+                if (!number(f, 3, move.to[0]) || !number(f, 4, move.to[1]) || !number(f, 5, move.centre[0]) ||
+                    !number(f, 6, move.centre[1]))
+                    break;
+                number(f, 7, move.to[2]);
+                move.kind = code == 2 ? Move::arc_cw : Move::arc_ccw;
+                move_to(move);
+                break;
+            case 81:
+            case 100:
+                if (!number(f, 2, move.to[0]) || !number(f, 3, move.to[1])) break;
+                number(f, 4, move.to[2]);
+                move.kind = Move::point;
+                move.has_second_depth = code == 100 && number(f, 5, move.second_depth);
+                move_to(move);
+                break;
+            case 1013: {
+                pending = Tool_change{};
+                number(f, 2, pending.diameter);
+                number(f, 3, pending.corner_radius);
+                // The type is found by position only when the fields before it
+                // begin like numbers.
+                bool findable = f.size() >= 9;
+                for (std::size_t k = 1; findable && k < 8; ++k) findable = begins_like_number(f[k]);
+                double type = 0;
+                pending.type_known = findable && number(f, 9, type);
+                pending.tool_type = whole(type);
+                pending.defined = true;
+                defined_since_change = true;
+                break;
+            }
+            case 1001:
+            case 1002: {
+                Tool_change change = pending;
+                change.defined = defined_since_change;
+                double value = 0;
+                change.number = number(f, 4, value) ? whole(value) : 0;
+                change.d_number = number(f, 5, value) ? whole(value) : 0;
+                change.line = line;
+                path.tools.push_back(change);
+                defined_since_change = false;
+                break;
+            }
+            default:
+                break;
         }
     }
     if (bad_codes > 0)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zorb::verifier {
@@ -33,7 +34,7 @@ struct Config_expectations {
 
 struct Config {
     std::map<std::string, std::string> values;  // key -> value text as written
-    std::string job;                             // from RVP_Filename; empty when none
+    std::string job;                            // from RVP_Filename; empty when none
 };
 
 // Checks the whole file (bytes as on disk) and collects its values.
@@ -42,10 +43,10 @@ Config check_config(const std::string& bytes, const Config_expectations& expect,
 // ---- setup file --------------------------------------------------------
 
 struct Stock {
-    std::string shape;            // "BOX", "CYLINDER" or "STOCK"
+    std::string shape;              // "BOX", "CYLINDER" or "STOCK"
     std::array<double, 3> lower{};  // "xyz0"
     std::array<double, 3> size{};   // "Lengths", or Diameter/Height of a cylinder
-    bool sized = false;            // a box or a cylinder with all its fields
+    bool sized = false;             // a box or a cylinder with all its fields
     int line = 0;
 };
 
@@ -61,11 +62,11 @@ struct Setup_tool {
 struct Setup {
     std::map<std::string, std::string> values;  // key lines: key -> value text
     std::vector<Stock> stocks;
-    std::vector<Setup_tool> tools;  // in file order, the tool holder included
+    std::vector<Setup_tool> tools;                      // in file order, the tool holder included
     std::map<int, std::array<double, 3>> work_offsets;  // G index -> x, y, z
     std::map<int, double> diameter_offsets;             // D index -> value
     std::map<int, double> length_offsets;               // H index -> value
-    const Stock* box() const;  // the first stock with a size, or none
+    const Stock* box() const;                           // the first stock with a size, or none
 };
 
 // Checks the whole file (bytes as on disk). `name` labels the messages
@@ -82,14 +83,14 @@ struct Move {
     std::array<double, 2> centre{};  // arcs
     double second_depth = 0;         // a point with a second depth (record 100)
     bool has_second_depth = false;
-    int line = 0;                    // of the record's code line
+    int line = 0;  // of the record's code line
 };
 
 // One tool change with the tool definition that came before it.
 struct Tool_change {
     int number = 0;
     int d_number = 0;
-    bool defined = false;    // a tool definition preceded this change
+    bool defined = false;  // a tool definition preceded this change
     double diameter = 0;
     double corner_radius = 0;
     int tool_type = 0;
@@ -109,7 +110,7 @@ struct Toolpath {
 Toolpath read_toolpath(const std::string& bytes, const std::string& name, Findings& findings);
 
 // The shape word a tool change gets from its diameter, corner radius and NCI
-// tool type; empty when it cannot be told (type unknown and not a drill).
+// tool type (the radii alone when the type is not known).
 std::string expected_shape(const Tool_change& tool);
 
 // ---- the job -----------------------------------------------------------
@@ -126,10 +127,10 @@ struct Directory {
 };
 
 struct Verdict {
-    int status = 0;        // 0 clean, 1 problems, 2 no job found
-    std::string job;       // empty when none was found
-    std::string report;    // the text of TEMP\<job>.txt (or TEMP\QIRO.txt)
-    std::string svg;       // the picture; empty when no job was found
+    int status = 0;      // 0 clean, 1 problems, 2 no job found
+    std::string job;     // empty when none was found
+    std::string report;  // the text of TEMP\<job>.txt (or TEMP\QIRO.txt)
+    std::string svg;     // the picture; empty when no job was found
     Findings findings;
 };
 

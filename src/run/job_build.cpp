@@ -30,7 +30,7 @@ constexpr int work_offsets_used = 7;
 // that does not fit its field refuses the run instead of naming a cut file.
 struct job_paths {
     char job_name[job_name_size];
-    char extension[job_name_size];
+    char extension[contract::ext_part_size];  // without its point
     char nci_directory[contract::path_size];
     char setup_file[job_path_size];         // relative to the verifier directory
     char control_file[control_filename_size];

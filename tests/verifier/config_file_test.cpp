@@ -8,7 +8,7 @@ namespace {
 
 using namespace verifier_test;
 
-TEST(ConfigFile, TypicalJobPassesWithEitherLineEnd) {
+TEST(VerifierConfigFile, TypicalJobPassesWithEitherLineEnd) {
     for (const bool crlf : {false, true}) {
         Job_directory job;
         if (crlf) {
@@ -24,6 +24,23 @@ TEST(ConfigFile, TypicalJobPassesWithEitherLineEnd) {
     }
 }
 
+// The file the plug-in's own tests expect from its defaults: every line in
+// its form; only the job values, which the defaults leave empty, are wrong.
+TEST(VerifierConfigFile, PluginDefaultsFileHasOnlyItsJobValuesMissing) {
+    zorb::verifier::Findings findings;
+    const auto config = zorb::verifier::check_config(read_bytes(fs::path(ZORB_FIXTURES) / "config" / "defaults.INI"),
+                                                     {"C:\\QIRO\\WQIRO"}, findings);
+    EXPECT_TRUE(config.job.empty());
+    EXPECT_EQ(findings.problems,
+              (std::vector<std::string>{
+                  "CONFIG.INI line 11: Project_Name = : expected C:\\QIRO\\WQIRO\\TEMP\\NCI.PRJ",
+                  "CONFIG.INI line 24: ControlFilename = : expected C:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF",
+                  "CONFIG.INI line 12: RVP_Filename = : expected C:\\QIRO\\WQIRO\\TEMP\\<job>.RVP",
+                  "CONFIG.INI line 14: QiroPath = : expected the toolpath's directory with its separator",
+              }));
+    EXPECT_TRUE(findings.warnings.empty());
+}
+
 struct Case {
     const char* what;
     const char* find;
@@ -33,7 +50,10 @@ struct Case {
 
 // Values the plug-in may well write: none of them is a problem.
 const Case accepted[] = {
-    {"feed level padded to five", "FeedLevel = 10000.0", "FeedLevel = " "  0.0", nullptr},
+    {"feed level padded to five", "FeedLevel = 10000.0",
+     "FeedLevel = "
+     "  0.0",
+     nullptr},
     {"negative view angle", "SysPsi = -90.0", "SysPsi = -45.5", nullptr},
     {"stop bits set", "StopMode = ________________", "StopMode = X__X____________", nullptr},
     {"millimetres", "DefaultUnits = INCHES", "DefaultUnits = MILLIMETERS", nullptr},
@@ -42,7 +62,7 @@ const Case accepted[] = {
     {"upper end of a range", "QiroRes = MEDIUM", "QiroRes = SUPERFINE", nullptr},
 };
 
-TEST(ConfigFile, ValuesInTheirFormsPass) {
+TEST(VerifierConfigFile, ValuesInTheirFormsPass) {
     for (const Case& c : accepted) {
         Job_directory job;
         job.apply({File::config, c.find, c.replace});
@@ -53,18 +73,22 @@ TEST(ConfigFile, ValuesInTheirFormsPass) {
 
 const Case broken[] = {
     {"header changed", "HIPERFINE", "HYPERFINE", "CONFIG.INI line 3: header line differs"},
-    {"header blank line lost", "OFF\n                    ;Default", "OFF\n;Default", "CONFIG.INI line 6: header line differs"},
+    {"header blank line lost", "OFF\n                    ;Default", "OFF\n;Default",
+     "CONFIG.INI line 6: header line differs"},
     {"missing key", "TurboStep = 1000\n", "", "CONFIG.INI line 28: TurboStep is missing"},
     {"keys swapped", "TurboStep = 1000\nSysStep = 5\n", "SysStep = 5\nTurboStep = 1000\n", "TurboStep is out of order"},
     {"key repeated", "SysStep = 5\n", "SysStep = 5\nSysStep = 6\n", "SysStep is out of order or repeated"},
     {"key in lower case", "SysStep = 5\n", "sysstep = 5\n", "unexpected line \"sysstep = 5\""},
-    {"ignored key written", "MillTime = OFF\n", "AutoDisplay = ON\nMillTime = OFF\n", "unexpected line \"AutoDisplay = ON\""},
+    {"ignored key written", "MillTime = OFF\n", "AutoDisplay = ON\nMillTime = OFF\n",
+     "unexpected line \"AutoDisplay = ON\""},
     {"comment carried over", "StopMode = ________________\n", "StopMode = ________________\n; kept\n",
      "unexpected line after StopMode \"; kept\""},
-    {"no blank after the key", "QiroPath = C:\\JOBS\\\n\n", "QiroPath = C:\\JOBS\\\n", "an empty line must follow QiroPath"},
+    {"no blank after the key", "QiroPath = C:\\JOBS\\\n\n", "QiroPath = C:\\JOBS\\\n",
+     "an empty line must follow QiroPath"},
     {"blank where none belongs", "SysDrive = D:\n", "SysDrive = D:\n\n", "unexpected empty line"},
     {"no blanks around =", "SysStep = 5", "SysStep=5", "SysStep: key and value are not separated by \" = \""},
-    {"real with two decimals", "FeedLevel = 10000.0", "FeedLevel = 10000.00", "FeedLevel = 10000.00: not a number written \"%5.1f\""},
+    {"real with two decimals", "FeedLevel = 10000.0", "FeedLevel = 10000.00",
+     "FeedLevel = 10000.00: not a number written \"%5.1f\""},
     {"real without decimals", "SysFita = 60.0", "SysFita = 60", "SysFita = 60: not a number written \"%3.1f\""},
     {"integer with a point", "TurboStep = 1000", "TurboStep = 1000.0", "TurboStep = 1000.0: not an integer"},
     {"integer below its range", "SysStep = 5", "SysStep = 0", "SysStep = 0: outside 1..999999"},
@@ -80,7 +104,8 @@ const Case broken[] = {
     {"drive in lower case", "SysDrive = D:", "SysDrive = d:", "SysDrive = d:: not a drive"},
     {"drive not repaired", "NextDrive = D:", "NextDrive = Q:", "NextDrive = Q:: expected the current drive D:"},
     {"extension too long", "QiroInputExt = NCI", "QiroInputExt = NCIXY", "5 characters, more than the 4"},
-    {"extension with its point", "QiroInputExt = NCI", "QiroInputExt = .NCI", "expected an extension without its point"},
+    {"extension with its point", "QiroInputExt = NCI", "QiroInputExt = .NCI",
+     "expected an extension without its point"},
     {"path without separator", "QiroPath = C:\\JOBS\\", "QiroPath = C:\\JOBS", "expected the toolpath's directory"},
     {"wrong project", "TEMP\\NCI.PRJ", "TEMP\\JOB.PRJ", "expected D:\\QIRO\\WQIRO\\TEMP\\NCI.PRJ"},
     {"wrong control file", "ControlFilename = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF",
@@ -92,7 +117,7 @@ const Case broken[] = {
      "the file ends without a line end"},
 };
 
-TEST(ConfigFile, EachFaultIsAProblem) {
+TEST(VerifierConfigFile, EachFaultIsAProblem) {
     for (const Case& c : broken) {
         Job_directory job;
         job.apply({File::config, c.find, c.replace});
@@ -103,13 +128,14 @@ TEST(ConfigFile, EachFaultIsAProblem) {
 }
 
 // A CR LF file with one line ending in LF alone: the odd line is named.
-TEST(ConfigFile, MixedLineEndsNameTheOddLine) {
+TEST(VerifierConfigFile, MixedLineEndsNameTheOddLine) {
     Job_directory job;
     job.config = with_crlf(job.config);
     job.apply({File::config, "SysStep = 5\r\n", "SysStep = 5\n"});
     const auto verdict = job.verify();
     EXPECT_EQ(verdict.status, 1);
-    EXPECT_TRUE(has_text(verdict.findings.problems, "CONFIG.INI line 29: mixed line ends (44 lines end with CR LF, 1 with LF alone)"));
+    EXPECT_TRUE(has_text(verdict.findings.problems,
+                         "CONFIG.INI line 29: mixed line ends (44 lines end with CR LF, 1 with LF alone)"));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ struct Case {
     const char* problem;
 };
 
+#define BOX_LINE "STOCK=BOX xyz0=[0.0000,0.0000,-1.0000] Lengths=[4.0000,3.0000,1.0000] \n"
+
 const Case broken[] = {
     {"header changed", ";*SETUP FILE  (v2.0", ";*SETUP FILE (v2.0", "PART1.STP line 1: header differs"},
     {"missing key", "Machine_Travels = [0.0000,0.0000,0.0000]\n", "", "Machine_Travels is missing"},
@@ -40,9 +42,11 @@ const Case broken[] = {
      "PART1.STP line 16: a record line ends with a blank"},
     {"stock shape unknown", "STOCK=BOX", "STOCK=CUBE", "STOCK=CUBE: not one of STOCK, BOX, CYLINDER"},
     {"stock size negative", "Lengths=[4.0000,", "Lengths=[-4.0000,", "the stock has a negative size"},
+    {"nine stocks", BOX_LINE, BOX_LINE BOX_LINE BOX_LINE BOX_LINE BOX_LINE BOX_LINE BOX_LINE BOX_LINE BOX_LINE,
+     "PART1.STP: 9 stock lines, more than 8"},
     {"stock field missing", " Lengths=[4.0000,3.0000,1.0000] ", " ", "field Lengths is missing"},
-    {"tool field its type does not take", "Type=FLAT D=0.5000 H=", "Type=FLAT D=0.5000 Corner_r=0.0000 H=",
-     "field Corner_r is not taken by a FLAT tool"},
+    {"tool field its type does not take",
+     "Type=FLAT D=0.5000 H=", "Type=FLAT D=0.5000 Corner_r=0.0000 H=", "field Corner_r is not taken by a FLAT tool"},
     {"tool fields out of order", "D=0.2500 Alpha=66.0000", "Alpha=66.0000 D=0.2500", "field D is out of order"},
     {"drill without its angle", " Alpha=66.0000", "", "field Alpha is missing"},
     {"tool without its trailing blank", "Shank_H=1.0000 \n", "Shank_H=1.0000\n",
@@ -53,11 +57,13 @@ const Case broken[] = {
     {"tool real with two decimals", "H=1.5000", "H=1.50", "H=1.50: not written \"%.4f\""},
     {"negative height written", "H=1.5000", "H=-1.5000", "H=-1.5000: written only when above 0"},
     {"offset numbered from 0", "D1 = 0.2500", "D0 = 0.2500", "D0: numbered outside 1..100"},
-    {"offsets out of order", "D1 = 0.2500\nD2 = 0.1250\n", "D2 = 0.1250\nD1 = 0.2500\n", "D1: out of order or repeated"},
+    {"offsets out of order", "D1 = 0.2500\nD2 = 0.1250\n", "D2 = 0.1250\nD1 = 0.2500\n",
+     "D1: out of order or repeated"},
     {"offset with two decimals", "D1 = 0.2500", "D1 = 0.25", "D1 = 0.25: not written \"%.4f\""},
     {"work offset of two numbers", "[WORK_COORDINATES]\n", "[WORK_COORDINATES]\nG1 = [1.0000,2.0000]\n",
      "G1 = [1.0000,2.0000]: not written"},
-    {"line after the length offsets", "[LENGTH_OFFSET]\n", "[LENGTH_OFFSET]\nH1 = 0.5000\nend\n", "unexpected line \"end\""},
+    {"line after the length offsets", "[LENGTH_OFFSET]\n", "[LENGTH_OFFSET]\nH1 = 0.5000\nend\n",
+     "unexpected line \"end\""},
     {"default height off", "Default_Height = 1.8612", "Default_Height = 1.8700",
      "Default_Height = 1.8700: the stock gives 1.8612"},
     {"spindle height off", "SpindleOrigin = [0.5000,0.5000,32.0000]", "SpindleOrigin = [0.5000,0.5000,31.0000]",
@@ -66,7 +72,9 @@ const Case broken[] = {
     {"no line end at the end", "[LENGTH_OFFSET]\n", "[LENGTH_OFFSET]", "the file ends without a line end"},
 };
 
-TEST(SetupFile, EachFaultIsAProblem) {
+#undef BOX_LINE
+
+TEST(VerifierSetupFile, EachFaultIsAProblem) {
     for (const Case& c : broken) {
         Job_directory job;
         job.apply({File::setup, c.find, c.replace});
@@ -78,10 +86,11 @@ TEST(SetupFile, EachFaultIsAProblem) {
 
 // What else the format allows: a tool holder line, a cylinder, offsets, a
 // stock thinner than the 0.001 floor of the settled values.
-TEST(SetupFile, OtherWellFormedLinesPass) {
+TEST(VerifierSetupFile, OtherWellFormedLinesPass) {
     const std::vector<std::vector<Edit>> cases = {
         {{File::setup, "Tool=T1 ", "Tool=THOLDER Type=THOLDER \nTool=T1 "}},
-        {{File::setup, "[WORK_COORDINATES]\n", "[WORK_COORDINATES]\nG0 = [1.0000,0.0000,0.0000]\nG33 = [-1.0000,2.0000,3.0000]\n"},
+        {{File::setup, "[WORK_COORDINATES]\n",
+          "[WORK_COORDINATES]\nG0 = [1.0000,0.0000,0.0000]\nG33 = [-1.0000,2.0000,3.0000]\n"},
          {File::setup, "[LENGTH_OFFSET]\n", "[LENGTH_OFFSET]\nH1 = 0.5000\nH100 = 1.0000\n"}},
         {{File::setup, "Lengths=[4.0000,3.0000,1.0000]", "Lengths=[4.0000,3.0000,0.0004]"},
          {File::setup, "Default_Height = 1.8612", "Default_Height = 0.0589"},
