@@ -2,10 +2,10 @@
 // only reads every line of the same file with the host's fgets. For each file
 // size it times, repetitions interleaved, the bare pass, the measurement
 // (fit_stock_to_toolpath), the job build's scan (scan_toolpath) and the whole
-// job build, and prints the medians as ratios to the bare pass; then the
-// plug-in's peak memory at each size. The host services are the C library's
-// own (tools/direct_host): natively glibc, built for Windows the Windows
-// runtime.
+// job build, and prints for each the median of its ratios to the bare pass
+// of the same repetition; then the plug-in's peak memory at each size. The
+// host services are the C library's own (tools/direct_host): natively glibc,
+// built for Windows the Windows runtime.
 //
 //   toolpath_bench [--dir DIR] [--reps N] [RECORDS...]   default 1000000 4000000
 //   toolpath_bench --write FILE RECORDS                   only write a toolpath
@@ -93,10 +93,23 @@ void timed(samples& into, F&& f) {
     into.cpu.push_back(zorb_bench::process_cpu_seconds() - cpu_start);
 }
 
-// Median seconds of each reader.
+// The bare pass's median seconds, and for each reader the median of its
+// ratios to the bare pass of the same repetition (pairs taken close together
+// in time keep the ratio when the machine's speed drifts).
 struct medians {
     double bare = 0, fit = 0, scan = 0, job = 0;
 };
+
+medians of(const std::vector<double>& bare, const std::vector<double>& fit, const std::vector<double>& scan,
+           const std::vector<double>& job) {
+    std::vector<double> fit_ratio, scan_ratio, job_ratio;
+    for (std::size_t i = 0; i < bare.size(); ++i) {
+        fit_ratio.push_back(fit[i] / bare[i]);
+        scan_ratio.push_back(scan[i] / bare[i]);
+        job_ratio.push_back(job[i] / bare[i]);
+    }
+    return {median(bare), median(fit_ratio), median(scan_ratio), median(job_ratio)};
+}
 
 struct size_result {
     std::int64_t records = 0;
@@ -150,8 +163,8 @@ size_result measure(const std::string& directory, std::int64_t records, int reps
     }
     r.heap_peak = zorb_bench::heap_peak() - heap_before;
     r.process_peak_kib = zorb_bench::process_peak_kib();
-    r.wall = {median(bare.wall), median(fits.wall), median(scans.wall), median(jobs.wall)};
-    r.cpu = {median(bare.cpu), median(fits.cpu), median(scans.cpu), median(jobs.cpu)};
+    r.wall = of(bare.wall, fits.wall, scans.wall, jobs.wall);
+    r.cpu = of(bare.cpu, fits.cpu, scans.cpu, jobs.cpu);
     fs::remove(path);
     return r;
 }
@@ -211,12 +224,12 @@ int main(int argc, char** argv) {
         for (const size_result& r : results) {
             const medians& m = r.*which;
             std::printf("%10lld %9.1f %9.3f %7.2fx %7.2fx %9.2fx %9zu B %9zu KiB\n",
-                        static_cast<long long>(r.records), r.megabytes, m.bare, m.fit / m.bare, m.scan / m.bare,
-                        m.job / m.bare, r.heap_peak, r.process_peak_kib);
+                        static_cast<long long>(r.records), r.megabytes, m.bare, m.fit, m.scan, m.job, r.heap_peak,
+                        r.process_peak_kib);
         }
     };
-    table("wall clock (median):", &size_result::wall);
-    table("CPU time of the process (median; what other processes on the machine take is not in it):",
+    table("wall clock (median of each repetition's ratio):", &size_result::wall);
+    table("CPU time of the process (median of each repetition's ratio; what other processes take is not in it):",
           &size_result::cpu);
     std::printf("heap peak: the most the readers and the job build held on the heap at once; process "
                 "peak: the process's peak resident memory after that size's runs\n");
