@@ -1,5 +1,11 @@
 #include "nci_generator.hpp"
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cinttypes>
 #include <cstdio>
 #include <random>
@@ -138,7 +144,14 @@ bool write_toolpath(const std::string& path, std::int64_t records, std::uint64_t
         }
         ++since_change;
     }
-    const bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    // On the disk before anything is timed: write-back going on meanwhile
+    // would disturb the measurements.
+    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+#if defined(_WIN32)
+    ok = ok && _commit(_fileno(f)) == 0;
+#else
+    ok = ok && fsync(fileno(f)) == 0;
+#endif
     std::fclose(f);
     facts.records = w.records;
     facts.tool_changes = changes;
