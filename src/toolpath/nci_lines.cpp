@@ -19,6 +19,10 @@ char* nci_lines::read(char* buffer, int size) {
         if (used == 0) return nullptr;
         buffer[used] = '\0';
     }
+    return finish(buffer, size);
+}
+
+char* nci_lines::finish(char* buffer, int size) {
     std::size_t n = std::strlen(buffer);
     length_ = n;
     if (n >= 2 && buffer[n - 2] == '\r' && buffer[n - 1] == '\n') {
@@ -35,6 +39,19 @@ char* nci_lines::read(char* buffer, int size) {
                 carry_ = next[0];
         }
     }
+    return buffer;
+}
+
+char* nci_lines::read_up_to(char* buffer, int size, std::size_t max_length) {
+    const std::size_t look = max_length + 2;  // a CR LF at the end counts as one character
+    if (carry_ != 0 || size < 2 || look + 2 > static_cast<std::size_t>(size)) return read(buffer, size);
+    // A piece shorter than the buffer leaves this byte alone (see read_for_fields).
+    buffer[size - 2] = '\0';
+    if (host::fgets(buffer, size, stream_) == nullptr) return nullptr;
+    bool ends = buffer[size - 2] != '\0';  // a full piece: measured whole, for the CR at its end
+    for (std::size_t i = 0; i < look && !ends; ++i) ends = buffer[i] == '\0';
+    if (ends) return finish(buffer, size);
+    length_ = max_length + 1;
     return buffer;
 }
 

@@ -19,12 +19,20 @@ public:
     char* read(char* buffer, int size);
     // Characters of the last line or piece read, its line feed included.
     std::size_t length() const { return length_; }
+    // The same line or piece, measured only as far as max_length: length()
+    // is exact when it is at most max_length, else max_length + 1 (and a CR
+    // before the line feed of such a longer line may stay). Spares
+    // measuring lines whose length only matters when short.
+    char* read_up_to(char* buffer, int size, std::size_t max_length);
     // The same line or piece for a reader to which CR and LF are both white
     // space: a CR before the line feed may stay, and length() is not set.
     // Spares measuring every line.
     char* read_for_fields(char* buffer, int size);
 
 private:
+    // Measures a line just read, drops a CR before its line feed and looks
+    // past a CR that ends a full buffer.
+    char* finish(char* buffer, int size);
     std::FILE* stream_;
     char carry_ = 0;  // a character read ahead past a piece that ended in CR
     std::size_t length_ = 0;

@@ -178,29 +178,33 @@ int scan_toolpath(const char* path) {
     std::FILE* stream = host::fopen(path, "r");
     if (stream == nullptr) return scan_not_opened;
     nci_lines lines(stream);
-    char line[scan_line_size];
     // Once the first position is set, a move only changes the current
     // position, which nothing reads before the scan ends: the parameter line
-    // of the last move is kept and read once, at the end.
-    char last_move[scan_line_size];
+    // of the last move is kept, by reading on into the other buffer, and
+    // read once at the end.
+    char buffers[2][scan_line_size];
+    char* line = buffers[0];
+    const char* last_move = nullptr;
     long last_move_code = -1;
     int result = scan_read;
-    while (lines.read(line, scan_line_size) != nullptr) {
+    while (lines.read_up_to(line, scan_line_size, code_line_max) != nullptr) {
         const std::size_t length = lines.length();
         if (length < code_line_min || length > code_line_max) continue;
         const long code = code_of(line);
         // An unknown code's next line is not consumed: it may be a code line.
         if (!takes_parameter_line(code)) continue;
-        if (lines.read(line, scan_line_size) == nullptr) break;
+        // A parameter line may be a code line's length, but is read the same.
+        if (lines.read_up_to(line, scan_line_size, code_line_max) == nullptr) break;
         if (is_move(code) && state().first_position_set) {
-            std::memcpy(last_move, line, lines.length() + 1);
+            last_move = line;
             last_move_code = code;
+            line = line == buffers[0] ? buffers[1] : buffers[0];
         } else if (!apply_record(code, line)) {
             result = scan_too_many_tools;
             break;
         }
     }
-    if (last_move_code >= 0) apply_record(last_move_code, last_move);
+    if (last_move != nullptr) apply_record(last_move_code, last_move);
     host::fclose(stream);
     return result;
 }
