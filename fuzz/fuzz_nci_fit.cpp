@@ -1,5 +1,5 @@
 // The toolpath measurement on an untrusted NCI file: the line reader, the
-// record pairing and every code's sscanf parse, then the box check.
+// record pairing and every code's field parse, then the box check.
 #include <cstddef>
 #include <cstdint>
 
