@@ -38,12 +38,17 @@ bool split_words(std::string_view line, std::vector<std::string>& words, std::st
     return true;
 }
 
-bool to_real(const std::string& word, double& value) {
+// A number of the script. Only a value typed into the dialog may be "inf",
+// "-inf" or "nan" (a user can type anything into a number field); a value
+// beyond the double range is refused either way.
+bool to_real(const std::string& word, double& value, bool finite = true) {
     if (word.empty()) return false;
     char* end = nullptr;
     errno = 0;
     value = std::strtod(word.c_str(), &end);
-    return *end == '\0' && errno == 0 && std::isfinite(value);
+    if (*end != '\0') return false;
+    if (!finite && !std::isfinite(value)) return std::isnan(value) || errno == 0;
+    return errno == 0 && std::isfinite(value);
 }
 
 bool to_integer(const std::string& word, long long low, long long high, std::int32_t& value) {
@@ -85,8 +90,8 @@ private:
         return false;
     }
 
-    bool real(std::size_t i, double& v, std::string& why) const {
-        if (to_real(w_[i], v)) return true;
+    bool real(std::size_t i, double& v, std::string& why, bool finite = true) const {
+        if (to_real(w_[i], v, finite)) return true;
         why = "'" + w_[i] + "' is not a number";
         return false;
     }
@@ -255,7 +260,7 @@ private:
                     }
                 } else if (w_[3] == "real") {
                     st.has_real = true;
-                    if (!real(4, st.values[0], why)) return false;
+                    if (!real(4, st.values[0], why, false)) return false;
                 } else {
                     return count(0, 0, usage, why);
                 }

@@ -2,6 +2,8 @@
 // host on PART1.NCI (box X 0..100, Y 0..10, Z 5..-20, X and Y margins 1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -113,8 +115,8 @@ TEST_F(Callback, StockSizeResizesAboutTheCentreAndClearsThatAxisMargins) {
     EXPECT_EQ(stores(), 12u);  // not redrawn
 }
 
-TEST_F(Callback, StockSizeOfZeroOrLessIsIgnored) {
-    for (const char* value : {"0", "-5"}) {
+TEST_F(Callback, StockSizeThatIsNoPositiveLengthIsIgnored) {
+    for (const char* value : {"0", "-5", "inf", "-inf", "nan"}) {
         SCOPED_TRACE(value);
         Host fresh;
         reset_plugin_state();
@@ -140,6 +142,20 @@ TEST_F(Callback, AllowancesTakeAnyValueWithoutRedrawOrRefresh) {
     EXPECT_EQ(r.allowance_z, 0.5);
     EXPECT_EQ(host.displays().size(), 12u);
     EXPECT_EQ(stores(), 12u);
+
+    // A value that is no length is ignored; the next good one is taken.
+    Host fresh;
+    reset_plugin_state();
+    ASSERT_TRUE(run_session_script(fresh, work,
+                                   std::string(open_part1) +
+                                       "event 7 16 real 2\nevent 7 16 real inf\nevent 8 16 real nan\n"
+                                       "event 9 16 real -inf\nevent 9 16 real 1e300\nevent 8 16 real 3\n"
+                                       "event 12 16\nclose confirm\n")
+                    .ok);
+    EXPECT_EQ(r.allowance_x, 2.0);
+    EXPECT_EQ(r.allowance_y, 3.0);
+    EXPECT_EQ(r.allowance_z, 0.0);
+    for (const auto& d : fresh.displays()) EXPECT_TRUE(std::isfinite(d.real)) << d.item;
 }
 
 TEST_F(Callback, APickSetsTheBoxClearsTheAllowancesAndChoosesItemEleven) {
@@ -224,15 +240,46 @@ TEST_F(Callback, TypedFileNames) {
     EXPECT_EQ(missing.displays().size(), 12u);
 }
 
-TEST_F(Callback, ATypedNameOverSeventyNineCharactersIsCut) {
+TEST_F(Callback, ATypedPathOverSeventyNineCharactersIsRefusedAndTheLastFileKept) {
     std::string name = "LONG";
     while (work.windows().size() + name.size() + 4 < 100) name += "X";
     name += ".NCI";
     work.write_file(name, "1\n0 1. 2. 3. 10.\n");
     const std::string full = work.windows() + name;
     ASSERT_GT(full.size(), 79u);
-    run_dialog("event 1 16 text " + full + "\n");
-    EXPECT_EQ(std::string(zorb::settings().nci_path), full.substr(0, 79));
+    run_dialog("event 1 16 text " + full + "\nkey\nevent 4 16 real 50\n");
+    const std::string part1 = work.windows() + "PART1.NCI";
+    EXPECT_STREQ(zorb::settings().nci_path, part1.c_str());
+    EXPECT_STREQ(host.variables().nci_name, part1.c_str());
+    EXPECT_EQ(transcript_count(host, "prompt: NCI file path longer than 79 characters!"), 1);
+    EXPECT_EQ(transcript_count(host, "message 10000"), 0);
+    EXPECT_EQ(trace_of(host, "host_refresh_dialog(").size(), 1u);
+    // Not measured nor drawn; the dialog came back and still works.
+    EXPECT_EQ(zorb::settings().y_max, 10.0);
+    EXPECT_EQ(stores(), 12u);
+    EXPECT_EQ(host.displays_of(4).back().real, 50.0);
+    EXPECT_EQ(host.displays_of(1).back().text, "PART1.NCI");
+    const auto calls = screen_calls(host);
+    const auto hide = std::find(calls.begin(), calls.end(), "host_show_dialog(10801, 0)");
+    ASSERT_NE(hide, calls.end());
+    const std::vector<std::string> report(hide, hide + 6);
+    EXPECT_EQ(report, (std::vector<std::string>{"host_show_dialog(10801, 0)", "host_clear_prompt()",
+                                                "host_show_prompt(\"NCI file path longer than 79 characters!\")",
+                                                "host_wait_key()", "host_clear_prompt()",
+                                                "host_show_dialog(10801, 1)"}));
+
+    // Exactly 79 characters is taken.
+    std::string fits = "FIT";
+    while (work.windows().size() + fits.size() + 4 < 79) fits += "X";
+    fits += ".NCI";
+    work.write_file(fits, "1\n0 1. 2. 3. 10.\n");
+    Host second;
+    reset_plugin_state();
+    ASSERT_TRUE(run_session_script(second, work, std::string(open_part1) + "event 1 16 text " + fits +
+                                                     "\nclose confirm\n")
+                    .ok);
+    EXPECT_EQ(std::string(zorb::settings().nci_path), work.windows() + fits);
+    EXPECT_EQ(std::strlen(zorb::settings().nci_path), 79u);
 }
 
 TEST_F(Callback, ChoosingAFileAndCancellingTheChooser) {
