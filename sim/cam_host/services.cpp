@@ -429,6 +429,9 @@ void host_input_real(std::int32_t number, double min, double max, double* value,
 
 void host_pick_point(double* point, std::uint8_t* ok) {
     Impl& h = host_for("host_pick_point");
+    // The dialog covers the graphics window: the user picks only once it is hidden.
+    if (h.dialog_running && !h.dialog_hidden)
+        h.fail("host_pick_point while dialog zorb is shown: it covers the graphics window (hide it first)");
     const Step& step = h.expect(Step::pick, "a point pick (host_pick_point)");
     if (step.cancel) {
         *ok = 0;

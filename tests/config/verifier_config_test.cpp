@@ -134,6 +134,7 @@ TEST_F(ConfigFile, ReaderTakesEachKindOfLine) {
         {"ParsedFlag = maybe\n", "ParsedFlag", "ParsedFlag = OFF"},
         {"SpindleCheck = ON\n", "SpindleCheck", "SpindleCheck = ON"},
         {"AlbFilename = c:\\jobs\\a.nc\n", "AlbFilename", "AlbFilename = C:\\JOBS\\A.NC"},
+        {"AlbFilename = az_zz.nc\n", "AlbFilename", "AlbFilename = AZ_ZZ.NC"},  // both ends of a-z
         {"VideoMode = vga 640\n", "VideoMode", "VideoMode = VGA"},
         {"QiroInputExt = toolong\n", "QiroInputExt", "QiroInputExt = TOOL"},  // cut to its field
         {"AlbFilename = " + std::string(200, 'a') + "\n", "AlbFilename",

@@ -95,24 +95,52 @@ TEST_F(Callback, ShownEventOfItemTwelveRefreshesAndBothWorkedEventsAct) {
 }
 
 TEST_F(Callback, StockSizeResizesAboutTheCentreAndClearsThatAxisMargins) {
-    run_dialog("event 5 16 real 40\n");
-    const job_settings& r = zorb::settings();
-    EXPECT_EQ(r.y_min, -15.0);
-    EXPECT_EQ(r.y_max, 25.0);
-    EXPECT_EQ(r.margin_y_min, 0.0);
-    EXPECT_EQ(r.margin_y_max, 0.0);
-    EXPECT_EQ(r.box_source, 1);
-    EXPECT_EQ(r.x_min, 0.0);
-    EXPECT_EQ(r.x_max, 100.0);
-    EXPECT_EQ(r.margin_x_min, 1.0);
-    EXPECT_EQ(r.z_top, 5.0);
-    EXPECT_EQ(r.z_bottom, -20.0);
-    ASSERT_EQ(host.displays_of(5).size(), 2u);
-    EXPECT_EQ(host.displays_of(5)[1].real, 40.0);
-    EXPECT_EQ(host.displays_of(4)[1].real, 102.0);
-    EXPECT_EQ(host.item_state(10), 0x40);
-    EXPECT_EQ(host.item_state(11), 0x20);
-    EXPECT_EQ(stores(), 12u);  // not redrawn
+    // MARGINS.NCI: the box of PART1.NCI with a margin of 1 on every side.
+    work.write_file("MARGINS.NCI", "1013\n0 2. 0. 0 0 0 0 0 1\n1\n0 0. 0. 5. 10.\n1\n0 100. 10. -20. 10.\n");
+    struct Case {
+        const char* file;
+        int item;
+        double x_min, x_max, y_min, y_max, z_top, z_bottom;
+        double margin_x, margin_y, margin_z;  // each axis's two margins afterwards
+        double shown[3];                      // items 4 to 6 afterwards
+    };
+    const Case cases[] = {
+        {"PART1", 5, 0, 100, -15, 25, 5, -20, 1, 0, 0, {102, 40, 25}},
+        {"MARGINS", 4, 30, 70, 0, 10, 5, -20, 0, 1, 1, {40, 12, 27}},
+        {"MARGINS", 5, 0, 100, -15, 25, 5, -20, 1, 0, 1, {102, 40, 27}},
+        {"MARGINS", 6, 0, 100, 0, 10, 12.5, -27.5, 1, 1, 0, {102, 12, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " item " + std::to_string(c.item));
+        Host fresh;
+        reset_plugin_state();
+        const std::string script = std::string("nci-directory {work}\nchoose-file {work}") + c.file +
+                                   ".NCI\ndialog zorb\nevent " + std::to_string(c.item) +
+                                   " 16 real 40\nclose confirm\n";
+        auto result = run_session_script(fresh, work, script);
+        ASSERT_TRUE(result.ok) << result.error;
+        const job_settings& r = zorb::settings();
+        EXPECT_EQ(r.x_min, c.x_min);
+        EXPECT_EQ(r.x_max, c.x_max);
+        EXPECT_EQ(r.y_min, c.y_min);
+        EXPECT_EQ(r.y_max, c.y_max);
+        EXPECT_EQ(r.z_top, c.z_top);
+        EXPECT_EQ(r.z_bottom, c.z_bottom);
+        EXPECT_EQ(r.margin_x_min, c.margin_x);
+        EXPECT_EQ(r.margin_x_max, c.margin_x);
+        EXPECT_EQ(r.margin_y_min, c.margin_y);
+        EXPECT_EQ(r.margin_y_max, c.margin_y);
+        EXPECT_EQ(r.margin_z_top, c.margin_z);
+        EXPECT_EQ(r.margin_z_bottom, c.margin_z);
+        EXPECT_EQ(r.box_source, 1);
+        for (int item = 4; item <= 6; ++item) {
+            ASSERT_EQ(fresh.displays_of(item).size(), 2u);
+            EXPECT_EQ(fresh.displays_of(item)[1].real, c.shown[item - 4]) << item;
+        }
+        EXPECT_EQ(fresh.item_state(10), 0x40);
+        EXPECT_EQ(fresh.item_state(11), 0x20);
+        EXPECT_EQ(trace_of(fresh, "host_store_entity").size(), 12u);  // not redrawn
+    }
 }
 
 TEST_F(Callback, StockSizeThatIsNoPositiveLengthIsIgnored) {
