@@ -327,9 +327,15 @@ void read_config() {
         default_config();
         return;
     }
-    // fgets gives a last line without a line end like any other line.
+    // fgets gives a last line without a line end like any other line. A
+    // byte-order mark that an editor put before the first line is skipped.
     char line[line_piece];
-    while (host::fgets(line, line_piece, file)) handle_line(line);
+    bool first = true;
+    while (host::fgets(line, line_piece, file)) {
+        const bool mark = first && std::strncmp(line, "\xEF\xBB\xBF", 3) == 0;
+        handle_line(mark ? line + 3 : line);
+        first = false;
+    }
     host::fclose(file);
     normalize_config();
 }

@@ -167,6 +167,43 @@ TEST_F(ConfigFile, ReaderTakesEachKindOfLine) {
     }
 }
 
+TEST_F(ConfigFile, FilesEditedByHandOrByOtherPrograms) {
+    struct Case {
+        const char* what;
+        std::string bytes;  // the whole file, as it is on disk
+        const char* key;
+        std::string expected;  // the key's line after read and rewrite
+    };
+    const std::string crlf = zorb_test::with_crlf(header() + "SysStep = 7\nQiroRes = fine\n");
+    const Case cases[] = {
+        {"CR LF line ends", crlf, "SysStep", "SysStep = 7"},
+        {"CR LF line ends, a word", crlf, "QiroRes", "QiroRes = FINE"},
+        {"tabs around the parts", header() + "\tSysStep\t=\t7\t; note\n", "SysStep", "SysStep = 7"},
+        {"a byte-order mark before a key", "\xEF\xBB\xBFSysStep = 7\n", "SysStep", "SysStep = 7"},
+        {"a byte-order mark before the header", "\xEF\xBB\xBF" + header() + "SysStep = 7\n", "SysStep",
+         "SysStep = 7"},
+        {"a 300-character value is cut to its field", header() + "Project_Name = " + std::string(300, 'p') + "\n",
+         "Project_Name", "Project_Name = " + std::string(79, 'P')},
+        {"a key given twice: the later line", header() + "SysStep = 7\nTurboStep = 3\nSysStep = 9\n", "SysStep",
+         "SysStep = 9"},
+        {"a lower-case copy of a key is no key", header() + "SysStep = 7\nsysstep = 9\nSYSSTEP = 8\n", "SysStep",
+         "SysStep = 7"},
+        {"empty: the values held before, repaired", "", "SysStep", "SysStep = 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zorb::default_config();
+        work.write_file(file, c.bytes);
+        in_session(work, [] {
+            zorb::read_config();
+            EXPECT_TRUE(zorb::write_config());
+        });
+        const std::string text = work.read_text(file);
+        EXPECT_EQ(line_of(text, c.key), c.expected);
+        EXPECT_EQ(text.rfind(header(), 0), 0u);
+    }
+}
+
 TEST_F(ConfigFile, ARealBeyondTheFloatRangeIsWrittenAsANumberThatReadsBack) {
     const std::string once = rewritten(header() + "SysLightFita = 1e55\nSysPsi = -1e39\n");
     // The largest float, printed in full (the digits past the 17th are the
