@@ -639,6 +639,11 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
         } else {
             h.say("user: item %d (%s), event %d", step.number, label_of(step.number), step.code);
         }
+        // What the user typed is what the item holds now: a later
+        // host_refresh_dialog shows it, whatever the plug-in makes of it.
+        if ((step.has_text || step.has_real) && step.number >= 1 && step.number <= 16 &&
+            (zorb_items[step.number].kind == ItemKind::text || zorb_items[step.number].kind == ItemKind::number))
+            h.shown[step.number] = capture(h, step.number);
         call_item(h, step.number, step.code);
     }
     const Step& close = h.run.steps[h.next_step - 1];

@@ -9,6 +9,7 @@
 #include "toolpath/stock_box.hpp"
 #include "host/exports.hpp"
 #include "host/services.hpp"
+#include "run/verification_run.hpp"
 #include "util/text.hpp"
 
 extern "C" {
@@ -154,10 +155,7 @@ void work_item(const contract::item_record& item) {
         draw_stock_box(record, current_dialog(), true);
         refresh_dialog(item);
         break;
-    case dialog_item::run:
-        // The verification run, run_verifier(), plugs in here; until it
-        // exists the item does nothing.
-        break;
+    case dialog_item::run: run_verifier(); break;  // it tells the user of any failure
     case dialog_item::move_box: move_stock_box(record, current_dialog()); break;
     default: break;  // 13, 14 and numbers outside the dialog
     }

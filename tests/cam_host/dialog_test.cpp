@@ -97,6 +97,24 @@ TEST_F(Dialog, SetItemEightCapturesTheValueAtThatMoment) {
     EXPECT_TRUE(transcript_has("dialog item 5 (Stock size Y) shows \"52.5\""));
 }
 
+TEST_F(Dialog, ARefreshShowsWhatTheUserTypedLast) {
+    // The plug-in shows 40 in item 5, the user types 55 and the plug-in
+    // redisplays the whole dialog without setting the item again.
+    fake::session = run_zorb_dialog;
+    fake::on_item = [](contract::item_record r) {
+        if (r.event == 1 && r.item == 5) {
+            fake::dlg_real = 40;
+            fake::set_item(r.handle, 5, 8);
+        } else if (r.event == 16) {
+            fake::refresh_dialog(r.handle);
+        }
+    };
+    const auto result = run("dialog zorb\nevent 5 16 real 55\nevent 1 16 text PART2.NCI\nclose confirm\n");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(transcript_has("dialog redisplayed: [5 55]"));
+    EXPECT_TRUE(transcript_has("dialog redisplayed: [1 PART2.NCI] [5 55]"));
+}
+
 TEST_F(Dialog, WhatARealDialogRefusesStopsTheRun) {
     struct Case {
         const char* what;

@@ -67,7 +67,7 @@ TEST_F(Callback, EventsAndItemsThatDoNothing) {
     const auto baseline = service_calls(host);
     const char* const idle[] = {
         "event 3 1\n",  "event 12 2\n", "event 12 17\n", "event 16 2\n", "event 16 17\n",  "event 2 0\n",
-        "event 0 16\n", "event 17 16\n", "event 999 256\n", "event 13 16\n", "event 14 256\n", "event 15 16\n",
+        "event 0 16\n", "event 17 16\n", "event 999 256\n", "event 13 16\n", "event 14 256\n", "event 15 2\n",
     };
     for (const char* line : idle) {
         SCOPED_TRACE(line);

@@ -1,0 +1,52 @@
+// The job build: everything written into Qiro's directory for one
+// verification — the toolpath scan, the setup record filled from the job
+// settings and the scan, TEMP\<job>.STP, and CONFIG.INI with the job's paths
+// and view angles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zorb {
+
+// Buffers of one run, characters with the NUL.
+inline constexpr std::size_t run_directory_size = 80;
+inline constexpr std::size_t job_nci_path_size = 132;
+inline constexpr std::size_t job_name_size = 16;
+inline constexpr std::size_t job_path_size = 256;
+
+struct job_record {
+    char job_nci_path[job_nci_path_size];  // the host's current NCI file
+    std::int32_t job_inch_flag;            // 1: the host works in inches
+};
+
+// Result of build_job and run_verifier.
+inline constexpr std::uint8_t run_succeeded = 0;
+inline constexpr std::uint8_t run_failed = 1;
+
+// Builds the job with the verifier directory as the current directory. Every
+// failure has been told to the user (report_error) when it returns
+// run_failed; nothing is then left for Qiro to start on.
+std::uint8_t build_job();
+
+// The host's NCI file name and unit flag.
+void fill_job_record(job_record& job);
+
+// The setup record from the job settings, the last scan and the inch flag.
+void fill_setup_record(std::int32_t job_inch_flag);
+
+// Parts of a path as the host splits it: the name (no directory, no
+// extension), the directory with its trailing separator, the extension
+// without its point. Each output is cut to its size.
+void job_name_of(const char* path, char* name, std::size_t size);
+void directory_of(const char* path, char* directory, std::size_t size);
+void extension_of(const char* path, char* extension, std::size_t size);
+
+// Qiro's two view angles (degrees) of the host's current view.
+struct view_angles {
+    float first;   // SysPsi
+    float second;  // SysFita
+};
+view_angles current_view_angles();
+
+}  // namespace zorb

@@ -1,0 +1,74 @@
+#include "run/verification_run.hpp"
+
+#include "dialog/job_settings.hpp"
+#include "dialog/parameter_file.hpp"
+#include "host/services.hpp"
+#include "platform/platform.hpp"
+#include "run/job_build.hpp"
+#include "util/text.hpp"
+
+namespace zorb {
+
+namespace {
+
+constexpr const char* verifier_directory_name = "WQIRO";
+constexpr const char* verifier_program = "WQIRO.EXE";
+constexpr int show_normal = 1;
+// WinExec's results up to 31 are failures.
+constexpr unsigned last_start_failure = 31;
+
+// Back to where the run started; false (reported) when that failed.
+bool return_home(const char* home) {
+    if (platform::change_directory(home)) return true;
+    report_error("can't return to home directory!");
+    return false;
+}
+
+}  // namespace
+
+void report_error(const char* text) {
+    const contract::dialog_handle handle = current_dialog();
+    hide_dialog(handle);
+    host::clear_prompt();
+    host::show_prompt(text);
+    host::wait_key();
+    host::clear_prompt();
+    show_dialog(handle);
+}
+
+std::uint8_t run_verifier() {
+    std::uint8_t saved = 0;
+    parameter_file(parameter_write, settings(), &saved);
+    if (saved == 0) return run_failed;  // the parameter file told the user
+
+    // Queried with room to spare, so that a directory too long for the home
+    // buffer is told apart from one that cannot be queried at all.
+    char here[job_path_size];
+    if (!platform::current_directory(here, sizeof here)) {
+        report_error("can't get current directory!");
+        return run_failed;
+    }
+    char home[run_directory_size];
+    if (!text::copy(home, here)) {
+        report_error("current directory path too long!");
+        return run_failed;
+    }
+    if (!platform::change_directory(verifier_directory_name)) {
+        report_error("can't find Qiro directory \"WQIRO\" !");
+        return run_failed;
+    }
+
+    if (build_job() != run_succeeded) {
+        return_home(home);
+        return run_failed;
+    }
+    // Qiro runs on its own; the job files are complete and closed.
+    if (platform::start_program(verifier_program, show_normal) <= last_start_failure) {
+        report_error("can't start WQIRO.EXE!");
+        return_home(home);
+        return run_failed;
+    }
+    return return_home(home) ? run_succeeded : run_failed;
+}
+
+}  // namespace zorb

@@ -1,0 +1,403 @@
+// The verification run: the job files it writes into Qiro's directory, the
+// values it fills in, and every way it can fail, with the current directory
+// and the dialog as they must be afterwards.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "config/verifier_config.hpp"
+#include "dialog/job_settings.hpp"
+#include "host/services.hpp"
+#include "platform/platform.hpp"
+#include "run/job_build.hpp"
+#include "run/verification_run.hpp"
+#include "setup/setup_record.hpp"
+#include "support/plugin_session.hpp"
+#include "util/text.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zorb_test;
+using zorb::cam_host::Host;
+
+// One tool block: the definition (1013) and the tool change (1001).
+std::string tool_block(double diameter, double corner, int type, int number, int d_number) {
+    char text[200];
+    std::snprintf(text, sizeof text, "1013\n0 %.4f %.4f 0 1 0 0 0 %d\n1001\nT 0 0 %d %d 0 0 2000. 10.\n", diameter,
+                  corner, type, number, d_number);
+    return text;
+}
+
+std::string move(double x, double y, double z) {
+    char text[100];
+    std::snprintf(text, sizeof text, "1\n0 %.4f %.4f %.4f 10.\n", x, y, z);
+    return text;
+}
+
+// A flat 0.5 and a drill 0.25, each with its own diameter-offset number; the
+// toolpath starts at (0.5, 0.5).
+const std::string part1 = tool_block(0.5, 0, 1, 1, 1) + move(0.5, 0.5, 0.1) + move(3.5, 0.5, -0.25) +
+                          tool_block(0.25, 0, 3, 2, 2) + move(2, 1.5, -1);
+
+const std::string config_of_other_job =
+    ";Config File v2.0, April 1994\n"
+    "ControlFilename = X:\\OTHER\\CONTROLS\\OTHER.MCF\n"
+    "QiroRes = FINE\n"
+    "SysPsi = 12.5\n";
+
+class Run : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_plugin_state();
+        work.make_directory("WQIRO/SYSTEM");
+        work.make_directory("WQIRO/TEMP");
+        work.make_directory("WQIRO/CONTROLS");
+        fs::copy_file(ZORB_MARK_STARTED, work.native_file("WQIRO/WQIRO.EXE"));
+        work.write_file("PART1.NCI", part1);
+        work.write_text("WQIRO/SYSTEM/CONFIG.INI", config_of_other_job);
+        nci_path = work.windows() + "PART1.NCI";
+        qiro = work.windows() + "WQIRO";
+        // The job settings the dialog would hold: a 4 x 3 x 1 box from
+        // (0, 0, -1).
+        auto& r = zorb::settings();
+        r = {};
+        r.x_min = 0, r.y_min = 0, r.z_bottom = -1;
+        r.x_max = 4, r.y_max = 3, r.z_top = 0;
+    }
+
+    // Runs the verification from dialog "zorb" (the dialog's item 15), with
+    // the host's NCI file set to nci_path; the current directory afterwards
+    // goes into directory_after.
+    std::uint8_t run(const std::string& script_state = "", const std::string& answers = "") {
+        std::uint8_t result = 99;
+        const auto outcome = run_in_dialog(
+            host, work, script_state + "dialog zorb\nevent 15 16\n" + answers + "close confirm\n",
+            [&](zorb::contract::dialog_handle handle) {
+                zorb::current_dialog() = handle;
+                zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
+                result = zorb::run_verifier();
+                char here[256];
+                directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
+                zorb::current_dialog() = 0;
+            });
+        EXPECT_TRUE(outcome.ok) << outcome.error << "\n" << host.transcript_text();
+        return result;
+    }
+
+    // The session's home directory as the plug-in sees it.
+    std::string home() const { return work.windows().substr(0, work.windows().size() - 1); }
+
+    std::string setup_file() const { return work.read_text("WQIRO/TEMP/PART1.STP"); }
+    std::string config_file() const { return work.read_text("WQIRO/SYSTEM/CONFIG.INI"); }
+
+    // WQIRO.EXE leaves STARTED once it runs; it runs on its own, so give it
+    // time to appear, and as long to show that it does not.
+    bool started(std::chrono::milliseconds wait) const {
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (!work.has_file("WQIRO/STARTED") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return work.has_file("WQIRO/STARTED");
+    }
+
+    static bool has_line(const std::string& text, const std::string& line) {
+        return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+    }
+
+public:  // the failure table's cases arrange through a Run&
+    work_directory work;
+    Host host;
+    std::string nci_path;
+    std::string qiro;
+    std::string directory_after;
+};
+
+TEST_F(Run, WritesTheJobWithTheVerifierDirectorysPathsAndStartsQiro) {
+    ASSERT_EQ(run(), zorb::run_succeeded);
+    EXPECT_EQ(directory_after, home());
+    const std::string stp = setup_file();
+    EXPECT_TRUE(has_line(stp, "Control = " + qiro + "\\CONTROLS\\NCI.MCF")) << stp;
+    EXPECT_TRUE(has_line(stp, "Units = INCHES"));
+    EXPECT_TRUE(has_line(stp, "SpindleOrigin = [0.5000,0.5000,32.0000]")) << stp;
+    EXPECT_TRUE(has_line(stp, "STOCK=BOX xyz0=[0.0000,0.0000,-1.0000] Lengths=[4.0000,3.0000,1.0000] "));
+    EXPECT_TRUE(has_line(stp, "Tool=T1 Type=FLAT D=0.5000 H=1.5000 Shank_D=0.5000 Shank_H=1.0000 "));
+    EXPECT_TRUE(has_line(stp, "Tool=T2 Type=DRILL D=0.2500 Alpha=66.0000 H=1.0200 Shank_D=0.2500 Shank_H=0.5000 "));
+    EXPECT_TRUE(has_line(stp, "D1 = 0.2500"));
+    EXPECT_TRUE(has_line(stp, "D2 = 0.1250"));
+
+    const std::string ini = config_file();
+    for (const std::string& line :
+         {"Project_Name = " + qiro + "\\TEMP\\NCI.PRJ", "RVP_Filename = " + qiro + "\\TEMP\\PART1.RVP",
+          std::string("QiroInputExt = NCI"), "QiroPath = " + work.windows(),
+          "ControlFilename = " + qiro + "\\CONTROLS\\NCI.MCF", std::string("QiroRes = FINE"),
+          // The top view: both vectors point along +x.
+          std::string("SysPsi = -90.0"), std::string("SysFita = 0.0")})
+        EXPECT_TRUE(has_line(ini, line)) << line << "\n" << ini;
+    EXPECT_TRUE(started(std::chrono::seconds(20)));
+    // No message: the dialog stayed as it was.
+    EXPECT_TRUE(screen_calls(host).empty()) << host.transcript_text();
+}
+
+#if !defined(_WIN32)
+// The job on C:, Qiro on D: (drives mapped to directories of the test).
+TEST_F(Run, PathsOnOtherDrivesAreTheDrivesPaths) {
+    work.make_directory("c/JOBS");
+    work.make_directory("d/QIRO");
+    fs::rename(work.native_file("WQIRO"), work.native_file("d/QIRO/WQIRO"));
+    fs::rename(work.native_file("PART1.NCI"), work.native_file("c/JOBS/PART1.NCI"));
+    ::setenv("ZORB_DRIVE_C", work.native_file("c").c_str(), 1);
+    ::setenv("ZORB_DRIVE_D", work.native_file("d").c_str(), 1);
+    nci_path = "C:\\JOBS\\PART1.NCI";
+    std::uint8_t result = 99;
+    const auto outcome = run_in_dialog(host, work, "dialog zorb\nevent 15 16\nclose confirm\n", [&](auto) {
+        ASSERT_TRUE(zorb::platform::change_directory("D:\\QIRO"));
+        zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
+        result = zorb::run_verifier();
+        char here[256];
+        directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
+    });
+    ::unsetenv("ZORB_DRIVE_C");
+    ::unsetenv("ZORB_DRIVE_D");
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    ASSERT_EQ(result, zorb::run_succeeded) << host.transcript_text();
+    EXPECT_EQ(directory_after, "D:\\QIRO");
+    EXPECT_TRUE(work.has_file("d/QIRO/WQIRO/TEMP/PART1.STP"));
+    const std::string ini = work.read_text("d/QIRO/WQIRO/SYSTEM/CONFIG.INI");
+    for (const char* line : {"SysDrive = D:", "Project_Name = D:\\QIRO\\WQIRO\\TEMP\\NCI.PRJ",
+                             "RVP_Filename = D:\\QIRO\\WQIRO\\TEMP\\PART1.RVP", "QiroInputExt = NCI",
+                             "QiroPath = C:\\JOBS\\", "ControlFilename = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF"})
+        EXPECT_TRUE(has_line(ini, line)) << line << "\n" << ini;
+    EXPECT_TRUE(has_line(work.read_text("d/QIRO/WQIRO/TEMP/PART1.STP"),
+                         "Control = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF"));
+}
+#endif
+
+TEST_F(Run, AFileWithoutExtensionGivesAnEmptyInputExtension) {
+    fs::rename(work.native_file("PART1.NCI"), work.native_file("PART1"));
+    nci_path = work.windows() + "PART1";
+    ASSERT_EQ(run(), zorb::run_succeeded) << host.transcript_text();
+    EXPECT_TRUE(has_line(config_file(), "QiroInputExt = ")) << config_file();
+    EXPECT_TRUE(work.has_file("WQIRO/TEMP/PART1.STP"));
+}
+
+TEST_F(Run, ViewAnglesComeFromTheCurrentView) {
+    // View 5 turned 90 degrees about Z: (m0, m1) points along +y, (m8, m5)
+    // along -x.
+    ASSERT_EQ(run("view-matrix 5 0 1 0  0 0 0  0 0 -1\nview 5\n"), zorb::run_succeeded) << host.transcript_text();
+    EXPECT_TRUE(has_line(config_file(), "SysPsi = 0.0")) << config_file();
+    EXPECT_TRUE(has_line(config_file(), "SysFita = 180.0")) << config_file();
+}
+
+// The setup record filled from the box and the scan's tools.
+TEST_F(Run, FillsToolsOffsetsAndUnitsFromTheScan) {
+    // A flat 10 with its own offset number, a drill 8 with its own, a ball 6
+    // whose offset number is not its position.
+    work.write_file("PART1.NCI", tool_block(10, 0, 1, 1, 1) + move(5, 6, 1) + tool_block(8, 0, 3, 2, 2) +
+                                     move(7, 8, 1) + tool_block(6, 3, 1, 3, 5) + move(9, 9, 1));
+    struct Case {
+        double stock_height;
+        const char* metric;
+        float tool1_h;
+        std::int16_t units;
+    };
+    const Case cases[] = {{40, "metric on\n", 40.8f, 1}, {20, "metric off\n", 30.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stock_height);
+        Host fresh;
+        zorb::settings().z_bottom = -c.stock_height;
+        std::uint8_t result = 99;
+        const auto outcome = run_in_dialog(fresh, work, std::string(c.metric) + "dialog zorb\nevent 15 16\nclose confirm\n",
+                                           [&](auto) {
+                                               zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size,
+                                                                nci_path.c_str());
+                                               result = zorb::run_verifier();
+                                           });
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+        ASSERT_EQ(result, zorb::run_succeeded) << fresh.transcript_text();
+        const zorb::setup_record& s = zorb::setup();
+        EXPECT_EQ(s.Units, c.units);
+        EXPECT_EQ(s.n_Tools, 4);
+        EXPECT_FLOAT_EQ(s.tools[1].H, c.tool1_h);
+        EXPECT_FLOAT_EQ(s.tools[1].Shank_D, 10);
+        EXPECT_FLOAT_EQ(s.tools[1].Shank_H, 20);
+        EXPECT_EQ(s.tools[1].Type, zorb::type_flat);
+        EXPECT_EQ(s.tools[2].Type, zorb::type_drill);
+        EXPECT_EQ(s.tools[3].Type, zorb::type_ball);
+        EXPECT_FLOAT_EQ(s.tools[1].Alpha, 0);
+        EXPECT_FLOAT_EQ(s.tools[2].Alpha, 57);
+        EXPECT_FLOAT_EQ(s.tools[3].Alpha, 0);
+        EXPECT_FLOAT_EQ(s.diameter_offsets[0], 5);
+        EXPECT_FLOAT_EQ(s.diameter_offsets[1], 4);
+        EXPECT_FLOAT_EQ(s.diameter_offsets[2], 0);  // offset number 5 is not position 3
+        EXPECT_FLOAT_EQ(s.SpindleOrigin.x, 5);
+        EXPECT_FLOAT_EQ(s.SpindleOrigin.y, 6);
+        EXPECT_TRUE(has_line(setup_file(), c.units ? "Units = MILLIMETERS" : "Units = INCHES"));
+    }
+}
+
+TEST_F(Run, AllowancesAndMarginsWidenTheStock) {
+    auto& r = zorb::settings();
+    r.allowance_x = 1, r.allowance_y = 2, r.allowance_z = 0.5;
+    r.margin_x_min = 0.25, r.margin_x_max = 0.5, r.margin_y_min = 0, r.margin_y_max = 1;
+    r.margin_z_top = 0.125, r.margin_z_bottom = 0;
+    ASSERT_EQ(run(), zorb::run_succeeded) << host.transcript_text();
+    const zorb::stock_entry& stock = zorb::setup().stocks[0];
+    EXPECT_FLOAT_EQ(stock.lower.x, -1.25f);
+    EXPECT_FLOAT_EQ(stock.lower.y, -2.0f);
+    EXPECT_FLOAT_EQ(stock.lower.z, -1.5f);
+    EXPECT_FLOAT_EQ(stock.upper.x, 5.5f);
+    EXPECT_FLOAT_EQ(stock.upper.y, 6.0f);
+    EXPECT_FLOAT_EQ(stock.upper.z, 0.625f);
+}
+
+TEST_F(Run, TwoRunsWriteTheSameFiles) {
+    std::string first_stp, first_ini;
+    std::uint8_t first = 99, second = 99;
+    const auto outcome = run_in_dialog(host, work, "dialog zorb\nevent 15 16\nclose confirm\n", [&](auto) {
+        zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
+        first = zorb::run_verifier();
+        first_stp = setup_file();
+        first_ini = config_file();
+        second = zorb::run_verifier();
+    });
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(first, zorb::run_succeeded);
+    EXPECT_EQ(second, zorb::run_succeeded);
+    EXPECT_FALSE(first_stp.empty());
+    EXPECT_EQ(setup_file(), first_stp);
+    EXPECT_EQ(config_file(), first_ini);
+}
+
+// Every failure: one message (through the prompt, with the dialog hidden
+// meanwhile), the home directory afterwards, Qiro not started, and what is
+// left of the job.
+TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(Run&)> arrange;
+        std::string script;  // host state and faults
+        std::string message;  // on the prompt line; empty: none of the run's own
+        bool setup_written;
+        bool config_rewritten;
+    };
+    const std::string untouched_config = on_disk(config_of_other_job);
+    const Case cases[] = {
+        {"no Qiro directory", [](Run& t) { fs::remove_all(t.work.native_file("WQIRO")); }, "",
+         "can't find Qiro directory \"WQIRO\" !", false, false},
+        {"the toolpath cannot be opened", [](Run& t) { fs::remove(t.work.native_file("PART1.NCI")); }, "",
+         "setup failed!", false, false},
+        {"more tools than the setup file holds",
+         [](Run& t) {
+             std::string many;
+             for (int k = 1; k <= 101; ++k) many += tool_block(1, 0, 1, k, k) + move(k, 0, 0);
+             t.work.write_file("PART1.NCI", many);
+         },
+         "", "setup failed!", false, false},
+        {"the setup file cannot be created", [](Run& t) { fs::remove_all(t.work.native_file("WQIRO/TEMP")); }, "",
+         "can't write TEMP\\PART1.STP!", false, false},
+        {"a write of the setup file fails", [](Run&) {}, "fail write PART1.STP\n", "can't write TEMP\\PART1.STP!",
+         true, false},
+        {"CONFIG.INI cannot be written", [](Run&) {}, "fail open-write CONFIG.INI\n", "CONFIG.INI!", true, false},
+        {"closing CONFIG.INI fails", [](Run&) {}, "fail close CONFIG.INI\n", "CONFIG.INI!", true, true},
+        {"WQIRO.EXE is missing", [](Run& t) { fs::remove(t.work.native_file("WQIRO/WQIRO.EXE")); }, "",
+         "can't start WQIRO.EXE!", true, true},
+        {"the NCI extension does not fit Qiro's field",
+         [](Run& t) {
+             fs::rename(t.work.native_file("PART1.NCI"), t.work.native_file("PART1.NCIXY"));
+             t.nci_path = t.work.windows() + "PART1.NCIXY";
+         },
+         "", "NCI file extension too long for Qiro!", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Run& t = *this;
+        fs::remove_all(work.native());
+        fs::create_directories(work.native());
+        SetUp();
+        c.arrange(t);
+        Host fresh;
+        std::uint8_t result = 99;
+        const auto outcome =
+            run_in_dialog(fresh, work, c.script + "dialog zorb\nevent 15 16\nkey\nclose confirm\n",
+                          [&](zorb::contract::dialog_handle handle) {
+                              zorb::current_dialog() = handle;
+                              zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
+                              result = zorb::run_verifier();
+                              char here[256];
+                              directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
+                              zorb::current_dialog() = 0;
+                          });
+        ASSERT_TRUE(outcome.ok) << outcome.error << "\n" << fresh.transcript_text();
+        EXPECT_EQ(result, zorb::run_failed);
+        EXPECT_EQ(directory_after, home());
+        const auto screen = screen_calls(fresh);
+        ASSERT_EQ(screen.size(), 6u) << fresh.transcript_text();
+        EXPECT_TRUE(screen[0].starts_with("host_show_dialog(") && screen[0].ends_with(", 0)")) << screen[0];
+        EXPECT_EQ(screen[1], "host_clear_prompt()");
+        EXPECT_TRUE(screen[2].starts_with("host_show_prompt(")) << screen[2];
+        EXPECT_EQ(transcript_count(fresh, c.message), 1) << fresh.transcript_text();
+        EXPECT_EQ(screen[3], "host_wait_key()");
+        EXPECT_EQ(screen[4], "host_clear_prompt()");
+        EXPECT_TRUE(screen[5].starts_with("host_show_dialog(") && screen[5].ends_with(", 1)")) << screen[5];
+        // The settings were saved before anything else.
+        EXPECT_EQ(work.read_file("zorb.prm").size(), sizeof(zorb::job_settings));
+        if (work.has_file("WQIRO/SYSTEM/CONFIG.INI") && !c.config_rewritten) {
+            EXPECT_EQ(work.read_file("WQIRO/SYSTEM/CONFIG.INI"), untouched_config);
+        }
+        if (!c.setup_written) {
+            EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.STP"));
+        }
+        if (work.has_file("WQIRO")) {
+            EXPECT_FALSE(started(std::chrono::milliseconds(500)));
+        }
+    }
+}
+
+TEST_F(Run, AnUnwritableParameterFileEndsTheRunWithItsOwnMessage) {
+    ASSERT_EQ(run("fail open-write zorb.prm\n"), zorb::run_failed);
+    EXPECT_EQ(directory_after, home());
+    EXPECT_EQ(calls_to(host, {"host_show_message", "host_show_prompt"}).size(), 1u);
+    EXPECT_EQ(transcript_count(host, "Cannot write the file"), 1) << host.transcript_text();
+    EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.STP"));
+    EXPECT_EQ(config_file(), config_of_other_job);
+}
+
+// A Qiro directory so deep that its paths do not fit CONFIG.INI's fields:
+// refused before anything is written, instead of naming cut paths.
+TEST_F(Run, AVerifierDirectoryTooLongForItsPathsIsRefused) {
+    const std::string deep = "D" + std::string(70 - work.windows().size(), 'x');
+    work.make_directory(deep);
+    fs::rename(work.native_file("WQIRO"), work.native_file(deep + "/WQIRO"));
+    std::uint8_t result = 99;
+    const auto outcome = run_in_dialog(host, work, "dialog zorb\nevent 15 16\nkey\nclose confirm\n", [&](auto) {
+        ASSERT_TRUE(zorb::platform::change_directory(deep.c_str()));
+        zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
+        result = zorb::run_verifier();
+        char here[256];
+        directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
+    });
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(result, zorb::run_failed);
+    EXPECT_EQ(directory_after, work.windows() + deep);
+    EXPECT_EQ(transcript_count(host, "Qiro directory path too long!"), 1) << host.transcript_text();
+    EXPECT_FALSE(work.has_file(deep + "/WQIRO/TEMP/PART1.STP"));
+    EXPECT_EQ(work.read_text(deep + "/WQIRO/SYSTEM/CONFIG.INI"), config_of_other_job);
+}
+
+// The whole session: the user works item 15 in the dialog.
+TEST_F(Run, TheDialogsRunItemRunsTheVerification) {
+    const auto result = run_session_script(host, work,
+                                           "nci-directory {work}\nnci-name PART1\nchoose-file PART1.NCI\n"
+                                           "dialog zorb\nevent 15 16\nclose confirm\n");
+    ASSERT_TRUE(result.ok) << result.error << "\n" << host.transcript_text();
+    EXPECT_TRUE(work.has_file("WQIRO/TEMP/PART1.STP"));
+    EXPECT_TRUE(has_line(config_file(), "RVP_Filename = " + qiro + "\\TEMP\\PART1.RVP"));
+    EXPECT_TRUE(started(std::chrono::seconds(20)));
+}
+
+}  // namespace
