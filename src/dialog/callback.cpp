@@ -27,17 +27,6 @@ constexpr std::int32_t message_file_missing = 10000;
 // file at all.
 constexpr const char* text_path_too_long = "NCI file path longer than 79 characters!";
 
-// One fixed text on the prompt line, with the dialog hidden until the user
-// has acknowledged it with a key.
-void tell_user(const char* text) {
-    hide_dialog(current_dialog());
-    host::clear_prompt();
-    host::show_prompt(text);
-    host::wait_key();
-    host::clear_prompt();
-    show_dialog(current_dialog());
-}
-
 // Rebuilds the box from the toolpath; true when the box is valid.
 bool measure_toolpath(job_settings& record) {
     return fit_stock_to_toolpath(record, record.nci_path, 0, true);
@@ -70,7 +59,7 @@ void file_name_typed(job_settings& record, const contract::item_record& item) {
         host::show_message(message_file_missing, record.nci_path);
         show_last_file(record);
     } else if (std::strlen(dlg_string) >= sizeof record.nci_path) {
-        tell_user(text_path_too_long);
+        report_error(text_path_too_long);
         show_last_file(record);
     } else {
         text::copy(record.nci_path, dlg_string);

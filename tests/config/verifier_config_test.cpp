@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -302,13 +303,27 @@ TEST_F(ConfigFile, WriteTellsWhetherTheFileWasWritten) {
     EXPECT_FALSE(work.has_file("NOWHERE"));
 }
 
-TEST_F(ConfigFile, AFileThatCannotBeCompletedIsReported) {
-    for (const auto& fault : zorb_test::write_faults("CONFIG.INI")) {
+// The new file is written beside the old one, as CONFIG.TMP: one that cannot
+// be completed is reported and never replaces CONFIG.INI.
+TEST_F(ConfigFile, AFileThatCannotBeCompletedIsReportedAndTheOldOneKept) {
+    const std::string old_file = header() + "SysStep = 7\n";
+    auto faults = zorb_test::write_faults("CONFIG.TMP");
+    faults.push_back({"the new file cannot be created", "fail open-write CONFIG.TMP\n", false});
+    for (const auto& fault : faults) {
         SCOPED_TRACE(fault.what);
-        if (fault.device_full && !work.link_to_full_device(file)) GTEST_SKIP() << "no /dev/full";
+        work.write_text(file, old_file);
+        if (fault.device_full && !work.link_to_full_device("SYSTEM/CONFIG.TMP")) continue;
         zorb::default_config();
         EXPECT_FALSE(write(fault.script));
+        EXPECT_EQ(work.read_text(file), old_file);
+        std::error_code ignored;
+        std::filesystem::remove(work.native_file("SYSTEM/CONFIG.TMP"), ignored);
     }
+    // Without a fault the new file takes the old one's place.
+    zorb::default_config();
+    EXPECT_TRUE(write());
+    EXPECT_EQ(line_of(work.read_text(file), "SysStep"), "SysStep = 5");
+    EXPECT_FALSE(work.has_file("SYSTEM/CONFIG.TMP"));
 }
 
 TEST(ConfigLine, SplitKeyValue) {
