@@ -126,7 +126,29 @@ void Host::Impl::fail(const char* format, ...) {
 
 int Host::Impl::last_line() const { return run.steps.empty() ? 0 : run.steps.back().line; }
 
+namespace {
+
+const Step& default_answer(Step::Kind kind) {
+    static const Step answers[] = {
+        [] { Step s; s.kind = Step::choose_file; s.cancel = true; return s; }(),
+        [] { Step s; s.kind = Step::pick; s.cancel = true; return s; }(),
+        [] { Step s; s.kind = Step::menu; s.number = 11; return s; }(),
+        [] { Step s; s.kind = Step::input; s.cancel = true; return s; }(),
+        [] { Step s; s.kind = Step::key; return s; }(),
+        [] { Step s; s.kind = Step::dialog; s.text = "zorb"; return s; }(),
+        [] { Step s; s.kind = Step::event; return s; }(),
+        [] { Step s; s.kind = Step::close; return s; }(),
+    };
+    return answers[kind];
+}
+
+}  // namespace
+
 const Step& Host::Impl::expect(Step::Kind kind, const char* request) {
+    if (lenient && (next_step >= run.steps.size() || run.steps[next_step].kind != kind)) {
+        say("(no answer in the script for %s: the default)", request);
+        return default_answer(kind);
+    }
     if (next_step >= run.steps.size())
     {
         if (run.steps.empty()) fail("%s: the script has no answers, but the plug-in asks for %s", run.name.c_str(), request);
@@ -148,6 +170,7 @@ Host::~Host() = default;
 void Host::set_work_directory(const std::string& native_directory) { impl_->work_directory = native_directory; }
 void Host::enable_trace(bool on) { impl_->tracing = on; }
 void Host::echo_transcript(std::FILE* stream) { impl_->echo = stream; }
+void Host::answer_leniently(bool on) { impl_->lenient = on; }
 
 bool Host::load_script_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -258,7 +281,7 @@ RunResult Host::run(const Plugin& plugin) {
         std::string problem;
         if ((result.m_main_result & 0xFF) == 0) {
             problem = "the plug-in refused the interface table (word 0 now holds " + std::to_string(h.table[0]) + ")";
-        } else if (h.next_step < h.run.steps.size()) {
+        } else if (h.next_step < h.run.steps.size() && !h.lenient) {
             const Step& s = h.run.steps[h.next_step];
             problem = h.run.name + ":" + std::to_string(s.line) + ": '" + step_name(s.kind) +
                       "' was never asked for: the session ended before it";

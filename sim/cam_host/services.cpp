@@ -614,7 +614,17 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
     h.dialog_hidden = false;
     for (int item = 1; item <= 16; ++item) call_item(h, item, 1);
 
+    std::int32_t close_number = 0;  // confirmed, when a lenient host's script ends
     for (;;) {
+        // A lenient host drops what answers nothing here and closes at the end.
+        while (h.lenient && h.next_step < h.run.steps.size() && h.run.steps[h.next_step].kind != Step::event &&
+               h.run.steps[h.next_step].kind != Step::close)
+            ++h.next_step;
+        if (h.lenient && h.next_step >= h.run.steps.size()) {
+            if (h.dialog_hidden)
+                h.fail("the user cannot close dialog zorb: the plug-in hid it and did not show it again");
+            break;
+        }
         if (h.next_step >= h.run.steps.size())
             h.fail("%s:%d: the script ends here, but dialog zorb is open: close it with 'close confirm' or "
                    "'close cancel'",
@@ -627,7 +637,10 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
             h.fail("%s:%d: the user cannot work dialog zorb: the plug-in hid it and did not show it again",
                    h.run.name.c_str(), step.line);
         ++h.next_step;
-        if (step.kind == Step::close) break;
+        if (step.kind == Step::close) {
+            close_number = step.number;
+            break;
+        }
         if (step.has_text) {
             std::snprintf(h.plugin.dlg_string, contract::dialog_string_size, "%s", step.text.c_str());
             h.say("user: item %d (%s) typed %s, event %d", step.number, label_of(step.number),
@@ -646,8 +659,7 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
             h.shown[step.number] = capture(h, step.number);
         call_item(h, step.number, step.code);
     }
-    const Step& close = h.run.steps[h.next_step - 1];
-    const auto result = static_cast<std::int16_t>(close.number);
+    const auto result = static_cast<std::int16_t>(close_number);
     h.dialog_running = false;
     h.drawing_at_close.emplace();
     for (std::size_t i = 0; i < h.drawing.size(); ++i)
