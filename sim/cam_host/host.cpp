@@ -42,6 +42,15 @@ bool call_guarded(Host::Impl& h, contract::m_main_fn* m_main, std::int32_t& resu
     return true;
 }
 
+// A file's bytes; nothing when it cannot be read.
+std::optional<std::string> read_whole(const std::string& native) {
+    std::ifstream in(native, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
@@ -269,6 +278,13 @@ RunResult Host::run(const Plugin& plugin) {
     h.error.clear();
     build_table(h);
     h.say("session: %s, work directory %s", h.run.name.c_str(), work.c_str());
+    // The watched files as the session found them (absent: nullopt).
+    std::vector<std::pair<std::string, std::optional<std::string>>> watched;
+    for (const std::string& name : h.run.watched) {
+        std::string native = native_path(name);
+        if (is_relative(name)) native = (std::filesystem::current_path() / native).string();
+        watched.emplace_back(native, read_whole(native));
+    }
     active_host = &h;
     result.returned = call_guarded(h, plugin.m_main, result.m_main_result);
     active_host = nullptr;
@@ -303,6 +319,14 @@ RunResult Host::run(const Plugin& plugin) {
     for (const auto& [stream, s] : h.streams) std::fclose(stream);
     h.streams.clear();
     h.dialog_running = false;
+    h.say("current directory afterwards: %s", windows_directory(std::filesystem::current_path(failed).string()).c_str());
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+        const auto now = read_whole(watched[i].first);
+        const char* name = h.run.watched[i].c_str();
+        if (now == watched[i].second) h.say("watched file %s: unchanged", name);
+        else if (!now) h.say("watched file %s: removed", name);
+        else h.say("watched file %s: %s, %zu bytes", name, watched[i].second ? "changed" : "created", now->size());
+    }
     std::filesystem::current_path(previous, failed);
     result.ok = result.error.empty();
     return result;

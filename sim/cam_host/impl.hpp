@@ -37,8 +37,10 @@ struct OpenStream {
     std::string path;       // as the plug-in named it
     std::string full_path;  // with the current directory before a relative path
     std::string mode;
-    bool fail_write = false;
-    bool fail_close = false;
+    std::vector<std::size_t> write_faults;  // indices of the faults on its writes
+    std::vector<std::size_t> close_faults;  // and on its close
+    bool write_failed = false;              // some write was made to fail
+    int writes = 0;
 };
 
 struct Host::Impl {

@@ -146,6 +146,11 @@ private:
         }
         if (key == "entity") return read_entity(why);
         if (key == "fail") return read_fault(why);
+        if (key == "watch") {
+            if (!count(2, 2, "watch <file>", why)) return false;
+            s_.watched.push_back(w_[1]);
+            return true;
+        }
         why = "unknown keyword '" + key + "'";
         return false;
     }
@@ -182,8 +187,8 @@ private:
     }
 
     bool read_fault(std::string& why) {
-        const char* usage = "fail open|open-read|open-write|write|close <file name, path or *>";
-        if (!count(3, 3, usage, why)) return false;
+        const char* usage = "fail open|open-read|open-write|write|close <file name, path or *> [n-th only]";
+        if (!count(3, 4, usage, why)) return false;
         Fault f;
         const std::string& k = w_[1];
         if (k == "open") f.kind = Fault::open;
@@ -194,6 +199,7 @@ private:
         else return count(0, 0, usage, why);
         f.file = w_[2];
         f.line = line_;
+        if (w_.size() == 4 && !integer(3, 1, 1000000, f.occurrence, why)) return false;
         s_.faults.push_back(f);
         return true;
     }
@@ -332,6 +338,7 @@ void expand_placeholders(Script& script, const std::string& work_directory) {
     for (auto* o : {&script.nci_directory, &script.nci_name, &script.nci_extension})
         if (*o) expand(**o);
     for (Fault& f : script.faults) expand(f.file);
+    for (std::string& w : script.watched) expand(w);
     for (Step& s : script.steps)
         if (s.kind == Step::choose_file || s.kind == Step::event) expand(s.text);
 }

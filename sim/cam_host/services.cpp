@@ -122,11 +122,18 @@ bool writes(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
 
 // Opens a file for the plug-in the way the host's file services do: the
 // script's faults first, then the disk. The stream is registered.
+// Counts one operation against a fault that names it; true when this one is
+// to fail (every one, or the fault's n-th).
+bool strikes(Fault& f) {
+    ++f.seen;
+    return f.occurrence == 0 || f.seen == f.occurrence;
+}
+
 std::FILE* open_for_plugin(Impl& h, const std::string& path, const char* mode) {
-    for (const Fault& f : h.run.faults) {
+    for (Fault& f : h.run.faults) {
         const bool kind = f.kind == Fault::open || (f.kind == Fault::open_read && !writes(mode)) ||
                           (f.kind == Fault::open_write && writes(mode));
-        if (kind && fault_names(f, path)) {
+        if (kind && fault_names(f, path) && strikes(f)) {
             h.say("(fault, line %d) opening %s with \"%s\" fails", f.line, path.c_str(), mode);
             return nullptr;
         }
@@ -148,9 +155,10 @@ std::FILE* open_for_plugin(Impl& h, const std::string& path, const char* mode) {
     s.full_path = path;
     if (is_relative(path)) s.full_path = windows_directory(".") + path;
     s.mode = mode;
-    for (const Fault& f : h.run.faults) {
-        if (f.kind == Fault::write && fault_names(f, path)) s.fail_write = true;
-        if (f.kind == Fault::close && fault_names(f, path)) s.fail_close = true;
+    for (std::size_t i = 0; i < h.run.faults.size(); ++i) {
+        const Fault& f = h.run.faults[i];
+        if (f.kind == Fault::write && fault_names(f, path)) s.write_faults.push_back(i);
+        if (f.kind == Fault::close && fault_names(f, path)) s.close_faults.push_back(i);
     }
     h.streams[stream] = s;
     return stream;
@@ -180,17 +188,28 @@ std::string real_text(double v) {
 // Standard routines. On POSIX fopen takes Windows-style paths through the
 // drive mapping; every stream must be one the host opened.
 
+// Counts a write on the stream; true when the script makes this one fail.
+bool write_strikes(Impl& h, OpenStream& s) {
+    ++s.writes;
+    bool fails = false;
+    for (std::size_t i : s.write_faults) fails = strikes(h.run.faults[i]) || fails;
+    s.write_failed = s.write_failed || fails;
+    return fails;
+}
+
 int host_fclose(std::FILE* stream) {
     Impl& h = host_for("fclose");
     const OpenStream s = stream_of(h, stream, "fclose");
     h.streams.erase(stream);
     int result = std::fclose(stream);
-    if (s.fail_close) {
+    bool close_fails = false;
+    for (std::size_t i : s.close_faults) close_fails = strikes(h.run.faults[i]) || close_fails;
+    if (close_fails) {
         h.say("(fault) closing %s fails", s.path.c_str());
         result = EOF;
     }
-    h.note("fclose(#%d %s) -> %d", s.id, s.path.c_str(), result);
-    if (writes(s.mode.c_str()) && !s.fail_write) h.say("file written: %s", s.full_path.c_str());
+    h.note("fclose(#%d %s) -> %d after %d writes", s.id, s.path.c_str(), result, s.writes);
+    if (writes(s.mode.c_str()) && !s.write_failed) h.say("file written: %s", s.full_path.c_str());
     return result;
 }
 
@@ -220,8 +239,8 @@ std::FILE* host_fopen(const char* path, const char* mode) {
 
 int host_fprintf(std::FILE* stream, const char* format, ...) {
     Impl& h = host_for("fprintf");
-    const OpenStream& s = stream_of(h, stream, "fprintf");
-    if (s.fail_write) {
+    OpenStream& s = stream_of(h, stream, "fprintf");
+    if (write_strikes(h, s)) {
         h.say("(fault) writing to %s fails", s.path.c_str());
         h.note("fprintf(#%d, %s) -> -1", s.id, quoted(format).c_str());
         return -1;
@@ -244,8 +263,8 @@ std::size_t host_fread(void* to, std::size_t size, std::size_t count, std::FILE*
 
 std::size_t host_fwrite(const void* from, std::size_t size, std::size_t count, std::FILE* stream) {
     Impl& h = host_for("fwrite");
-    const OpenStream& s = stream_of(h, stream, "fwrite");
-    if (s.fail_write) {
+    OpenStream& s = stream_of(h, stream, "fwrite");
+    if (write_strikes(h, s)) {
         h.say("(fault) writing to %s fails", s.path.c_str());
         h.note("fwrite(%zu, %zu, #%d) -> 0", size, count, s.id);
         return 0;

@@ -47,13 +47,16 @@ void read_parameter_file(job_settings& record, std::uint8_t* ok) {
     if (stream != nullptr) host::fclose(stream);
 }
 
+// A file that was opened but not completely written or closed is a failure
+// too: the run must not go on with settings that are not saved.
 void write_parameter_file(const job_settings& record, std::uint8_t* ok) {
     std::FILE* stream = host::open_file("", parameter_file_name, "wb", ok);
-    if (*ok != 0)
-        host::fwrite(&record, sizeof record, 1, stream);
-    else
+    bool written = *ok != 0 && host::fwrite(&record, sizeof record, 1, stream) == 1;
+    if (stream != nullptr && host::fclose(stream) != 0) written = false;
+    if (!written) {
+        *ok = 0;
         host::show_message(message_cannot_write, parameter_file_name);
-    if (stream != nullptr) host::fclose(stream);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "dialog/dialog_harness.hpp"
@@ -161,6 +162,21 @@ TEST_F(ParameterFile, FailuresToOpen) {
                     .ok);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(transcript_count(second, "message 10004: Cannot write the file zorb.prm"), 1);
+}
+
+TEST_F(ParameterFile, AWriteThatCannotBeCompletedIsReportedAndNotOk) {
+    for (const auto& fault : write_faults("zorb.prm")) {
+        SCOPED_TRACE(fault.what);
+        if (fault.device_full && !work.link_to_full_device("zorb.prm")) continue;
+        Host fresh;
+        job_settings record = patterned_record();
+        std::uint8_t ok = 1;
+        ASSERT_TRUE(run_in_session(fresh, work, fault.script, [&] { zorb::parameter_file(1, record, &ok); }).ok);
+        EXPECT_EQ(ok, 0);
+        EXPECT_EQ(transcript_count(fresh, "message 10004: Cannot write the file zorb.prm"), 1);
+        std::error_code ignored;
+        std::filesystem::remove(work.native_file("zorb.prm"), ignored);
+    }
 }
 
 TEST_F(ParameterFile, OtherDirectionsDoNothingAtAll) {
