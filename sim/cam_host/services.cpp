@@ -209,7 +209,9 @@ int host_fclose(std::FILE* stream) {
         result = EOF;
     }
     h.note("fclose(#%d %s) -> %d after %d writes", s.id, s.path.c_str(), result, s.writes);
-    if (writes(s.mode.c_str()) && !s.write_failed) h.say("file written: %s", s.full_path.c_str());
+    // "r+" may write but need not: a file counts as written when it was.
+    const bool written = std::strpbrk(s.mode.c_str(), "wa") != nullptr || s.writes > 0;
+    if (written && !s.write_failed) h.say("file written: %s", s.full_path.c_str());
     return result;
 }
 
