@@ -1,23 +1,98 @@
 #!/usr/bin/env bash
-# Plays the demo session: the stand-in CAM host loads the plug-in and runs a
-# machinist's session from examples/demo.session. What the user would have
-# seen goes to the terminal; the drawing left at the end, the full trace of
-# host calls and a picture of the graphics window land in out/demo/.
+# The demo job: a machinist prepares a job for Qiro and runs it.
+#
+# Lays out a fresh workspace (default out/demo): the part program JOBS/DEMO.NCI
+# and Qiro's directory WQIRO with SYSTEM/CONFIG.INI, TEMP, CONTROLS and the
+# stand-in WQIRO.EXE. The stand-in CAM host then loads the plug-in and plays
+# examples/demo.session: the user takes the toolpath, sets allowances, nudges
+# the stock box and runs the verification, which writes the job into WQIRO
+# and starts WQIRO.EXE. The stand-in Qiro checks the job and writes its
+# report and a picture; the demo waits for them and prints the report.
+#
+#   bash scripts/demo.sh              native (builds build/demo first)
+#   bash scripts/demo.sh --windows    zorb.dll, zorb-host.exe and WQIRO.EXE under Wine
+#   --build DIR   use that build tree as it is    --out DIR   the workspace
+# Exit status 0 when the session ran and Qiro found no problem in the job.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-echo "building the plug-in and zorb-host (build/demo) ..."
-if ! { cmake --preset demo && cmake --build --preset demo -j2; } >"$log" 2>&1; then
-  cat "$log" >&2
+
+platform=native build="" out=out/demo
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --windows) platform=windows ;;
+    --build) build=$2; shift ;;
+    --out) out=$2; shift ;;
+    *) echo "usage: $0 [--windows] [--build DIR] [--out DIR]" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+if [ -z "$build" ]; then
+  preset=demo
+  [ "$platform" = windows ] && preset=windows-demo
+  build=build/$preset
+  log=$(mktemp)
+  echo "building the plug-in, zorb-host and the stand-in Qiro ($build) ..."
+  if ! { cmake --preset "$preset" && cmake --build --preset "$preset" -j2; } >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
+fi
+
+run=()
+if [ "$platform" = windows ]; then
+  host=$build/sim/cam_host/zorb-host.exe plugin=$build/src/zorb.dll qiro=$build/sim/verifier/WQIRO.EXE
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ -z "${WINEPREFIX:-}" ]; then
+    # Our own Wine prefix and server, ended however the demo ends.
+    export WINEPREFIX="$PWD/build/wine"
+    mkdir -p "$WINEPREFIX"
+    wineserver -p
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    wineboot -i >/dev/null 2>&1 </dev/null
+  fi
+  run=(wine)
+else
+  host=$build/sim/cam_host/zorb-host plugin=$build/src/libzorb.so qiro=$build/sim/verifier/WQIRO.EXE
+fi
+
+rm -rf "$out"
+mkdir -p "$out/JOBS" "$out/WQIRO/SYSTEM" "$out/WQIRO/TEMP" "$out/WQIRO/CONTROLS"
+cp examples/DEMO.NCI "$out/JOBS/"
+cp examples/CONFIG.INI "$out/WQIRO/SYSTEM/"
+cp "$qiro" "$out/WQIRO/WQIRO.EXE"
+
+status=0
+"${run[@]}" "$host" --work "$out" --svg "$out/graphics.svg" --entities "$out/entities.txt" \
+  --trace "$out/trace.txt" "$plugin" examples/demo.session || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "demo: the session failed (zorb-host exit status $status)" >&2
   exit 1
 fi
-out=out/demo
-rm -rf "$out"
-mkdir -p "$out"
-build/demo/sim/cam_host/zorb-host --work "$out" --svg "$out/demo.svg" \
-  --entities "$out/entities.txt" --trace "$out/trace.txt" \
-  build/demo/src/libzorb.so examples/demo.session "$@"
+
+# Qiro runs on its own: wait for its report.
+report=$out/WQIRO/TEMP/DEMO.txt
+for _ in $(seq 600); do
+  [ -f "$report" ] && break
+  sleep 0.1
+done
 echo
-echo "picture of the graphics window with the dialog open: $out/demo.svg"
-echo "the drawing left at the end and every host call: $out/entities.txt, $out/trace.txt"
+if [ ! -f "$report" ]; then
+  echo "demo: WQIRO.EXE wrote no report ($report)" >&2
+  exit 1
+fi
+echo "== the stand-in Qiro's report ($report)"
+cat "$report"
+echo
+echo "setup file:           $out/WQIRO/TEMP/DEMO.STP"
+echo "Qiro's configuration: $out/WQIRO/SYSTEM/CONFIG.INI"
+echo "Qiro's report:        $report"
+echo "Qiro's picture:       $out/WQIRO/TEMP/DEMO.svg"
+echo "graphics window:      $out/graphics.svg (the host's drawing with the dialog open)"
+echo "also: $out/zorb.prm (the settings), $out/entities.txt, $out/trace.txt (every host call)"
+if [ "$(tail -n 1 "$report" | tr -d '\r')" != "problems: 0" ]; then
+  echo "demo: Qiro found problems in the job" >&2
+  exit 1
+fi

@@ -294,6 +294,10 @@ RunResult Host::run(const Plugin& plugin) {
         result.error = h.error;
     } else {
         h.say("m_main returned %d", result.m_main_result);
+        // The plug-in changes directory while it builds a job; the user's
+        // session must find itself where it was.
+        const std::string left = windows_directory(std::filesystem::current_path(failed).string());
+        if (left != work) h.say("current directory left at %s, not %s", left.c_str(), work.c_str());
         std::string problem;
         if ((result.m_main_result & 0xFF) == 0) {
             problem = "the plug-in refused the interface table (word 0 now holds " + std::to_string(h.table[0]) + ")";

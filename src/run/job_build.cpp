@@ -30,7 +30,7 @@ constexpr int work_offsets_used = 7;
 // that does not fit its field refuses the run instead of naming a cut file.
 struct job_paths {
     char job_name[job_name_size];
-    char extension[job_name_size];
+    char extension[contract::ext_part_size];  // without its point
     char nci_directory[contract::path_size];
     char setup_file[job_path_size];         // relative to the verifier directory
     char control_file[control_filename_size];
@@ -62,6 +62,13 @@ void report_unwritten(const char* file) {
 }
 
 }  // namespace
+
+directory_query query_current_directory(char (&directory)[run_directory_size]) {
+    // Queried with room to spare, then copied.
+    char here[job_path_size];
+    if (!platform::current_directory(here, sizeof here)) return directory_query::failed;
+    return text::copy(directory, here) ? directory_query::ok : directory_query::too_long;
+}
 
 void fill_job_record(job_record& job) {
     // The host's name buffer holds 80 characters; it need not be terminated.
@@ -155,17 +162,11 @@ void fill_setup_record(std::int32_t job_inch_flag) {
 }
 
 std::uint8_t build_job() {
-    // Queried with room to spare, so that a directory too long for Qiro's
-    // paths is told apart from one that cannot be queried at all.
-    char here[job_path_size];
-    if (!platform::current_directory(here, sizeof here)) {
-        report_error("unable to get current directory!");
-        return run_failed;
-    }
     char verifier_directory[run_directory_size];
-    if (!text::copy(verifier_directory, here)) {
-        report_error("Qiro directory path too long!");
-        return run_failed;
+    switch (query_current_directory(verifier_directory)) {
+    case directory_query::ok: break;
+    case directory_query::failed: report_error("unable to get current directory!"); return run_failed;
+    case directory_query::too_long: report_error("Qiro directory path too long!"); return run_failed;
     }
 
     job_record job{};

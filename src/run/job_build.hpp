@@ -29,6 +29,11 @@ inline constexpr std::uint8_t run_failed = 1;
 // run_failed; nothing is then left for Qiro to start on.
 std::uint8_t build_job();
 
+// The current directory into a directory buffer of a run. A directory too
+// long for it is told apart from one that cannot be queried at all.
+enum class directory_query { ok, failed, too_long };
+directory_query query_current_directory(char (&directory)[run_directory_size]);
+
 // The host's NCI file name and unit flag.
 void fill_job_record(job_record& job);
 

@@ -5,7 +5,6 @@
 #include "host/services.hpp"
 #include "platform/platform.hpp"
 #include "run/job_build.hpp"
-#include "util/text.hpp"
 
 namespace zorb {
 
@@ -41,17 +40,11 @@ std::uint8_t run_verifier() {
     parameter_file(parameter_write, settings(), &saved);
     if (saved == 0) return run_failed;  // the parameter file told the user
 
-    // Queried with room to spare, so that a directory too long for the home
-    // buffer is told apart from one that cannot be queried at all.
-    char here[job_path_size];
-    if (!platform::current_directory(here, sizeof here)) {
-        report_error("can't get current directory!");
-        return run_failed;
-    }
     char home[run_directory_size];
-    if (!text::copy(home, here)) {
-        report_error("current directory path too long!");
-        return run_failed;
+    switch (query_current_directory(home)) {
+    case directory_query::ok: break;
+    case directory_query::failed: report_error("can't get current directory!"); return run_failed;
+    case directory_query::too_long: report_error("current directory path too long!"); return run_failed;
     }
     if (!platform::change_directory(verifier_directory_name)) {
         report_error("can't find Qiro directory \"WQIRO\" !");

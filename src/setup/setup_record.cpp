@@ -1,7 +1,5 @@
 #include "setup/setup_record.hpp"
 
-#include <new>
-
 #include "config/verifier_config.hpp"
 #include "util/text.hpp"
 
@@ -31,8 +29,11 @@ void reset_setup_record() {
     r.stock_count = 0;
     r.stocks[0].shape = shape_box;
     r.n_Tools = 0;
-    // Allocated once and kept for the library's life.
-    if (!r.tools) r.tools = new (std::nothrow) tool_record[max_tools];
+    // Storage of the library itself rather than the heap: the host unloads
+    // the plug-in after each call of m_main, and a heap table would be lost
+    // every time.
+    static tool_record table[max_tools];
+    if (!r.tools) r.tools = table;
     if (r.tools)
         for (std::size_t k = 0; k < max_tools; ++k) r.tools[k] = tool_record{type_tholder, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < 6; ++i) r.work_offsets[i] = {0, 0, 0};

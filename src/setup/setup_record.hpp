@@ -76,7 +76,7 @@ struct setup_record {
     std::int32_t ToolLibMode;  // not written
     char ToolLibrary[tool_library_size];
     std::int32_t n_Tools;  // tool 0 is the tool holder
-    tool_record* tools;    // max_tools records, allocated by the first reset
+    tool_record* tools;    // max_tools records, set by the first reset
     std::int32_t Default_Tool;
     triple ToolChange_position;
     float Default_Height;
@@ -90,8 +90,8 @@ struct setup_record {
 // ABC_modes, which point at the verifier configuration's fields.
 setup_record& setup();
 
-// The start values of a job build; allocates the tool table on first use
-// (when that fails, tools stays null and no tool is written).
+// The start values of a job build; the first reset points tools at the
+// library's own table of max_tools records.
 void reset_setup_record();
 
 }  // namespace zorb

@@ -220,3 +220,22 @@ TEST(ScriptErrors, BadLinesAreNamedWithTheirLineNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Session, APlugInThatLeavesAnotherCurrentDirectoryIsNoted) {
+    std::filesystem::create_directories(dir_ / "WQIRO");
+    const auto caller = std::filesystem::current_path();
+    fake::session = [] { std::filesystem::current_path("WQIRO"); };
+    ASSERT_TRUE(run("").ok);
+    EXPECT_TRUE(transcript_has("current directory left at ")) << host_.transcript_text();
+    EXPECT_EQ(std::filesystem::current_path(), caller);
+
+    fake::session = [] {};
+    ASSERT_TRUE(run("").ok);
+    int notes = 0;
+    for (const auto& line : host_.transcript()) notes += line.find("current directory left at ") != std::string::npos;
+    EXPECT_EQ(notes, 1);
+}
+
+}  // namespace

@@ -19,6 +19,11 @@
 #include "setup/setup_record.hpp"
 #include "support/plugin_session.hpp"
 #include "util/text.hpp"
+#include "verifier.hpp"
+
+#if !defined(_WIN32)
+#include "path_map.hpp"
+#endif
 
 namespace {
 
@@ -71,23 +76,27 @@ protected:
         r.x_max = 4, r.y_max = 3, r.z_top = 0;
     }
 
-    // Runs the verification from dialog "zorb" (the dialog's item 15), with
-    // the host's NCI file set to nci_path; the current directory afterwards
-    // goes into directory_after.
-    std::uint8_t run(const std::string& script_state = "", const std::string& answers = "") {
+    // Runs the verification from dialog "zorb" (the dialog's item 15) in a
+    // session of h with this script, the host's NCI file set to nci_path and
+    // the current directory start_in (the work directory when empty); the
+    // current directory afterwards goes into directory_after.
+    std::uint8_t run_with(Host& h, const std::string& script) {
         std::uint8_t result = 99;
-        const auto outcome = run_in_dialog(
-            host, work, script_state + "dialog zorb\nevent 15 16\n" + answers + "close confirm\n",
-            [&](zorb::contract::dialog_handle handle) {
-                zorb::current_dialog() = handle;
-                zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
-                result = zorb::run_verifier();
-                char here[256];
-                directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
-                zorb::current_dialog() = 0;
-            });
-        EXPECT_TRUE(outcome.ok) << outcome.error << "\n" << host.transcript_text();
+        const auto outcome = run_in_dialog(h, work, script, [&](zorb::contract::dialog_handle handle) {
+            ASSERT_TRUE(start_in.empty() || zorb::platform::change_directory(start_in.c_str())) << start_in;
+            zorb::current_dialog() = handle;
+            zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
+            result = zorb::run_verifier();
+            char here[256];
+            directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
+            zorb::current_dialog() = 0;
+        });
+        EXPECT_TRUE(outcome.ok) << outcome.error << "\n" << h.transcript_text();
         return result;
+    }
+
+    std::uint8_t run(const std::string& script_state = "", const std::string& answers = "") {
+        return run_with(host, script_state + "dialog zorb\nevent 15 16\n" + answers + "close confirm\n");
     }
 
     // The session's home directory as the plug-in sees it.
@@ -105,6 +114,26 @@ protected:
         return work.has_file("WQIRO/STARTED");
     }
 
+    // What the stand-in Qiro finds in the job left in the verifier directory
+    // (qiro_native; Windows name qiro_windows).
+    static zorb::verifier::Verdict qiro_verdict(const std::string& qiro_native, const std::string& qiro_windows) {
+        zorb::verifier::Directory dir;
+        dir.native = qiro_native;
+        dir.windows = qiro_windows;
+#if defined(_WIN32)
+        dir.native_of = [](const std::string& path) { return fs::path(path); };
+#else
+        dir.native_of = [](const std::string& path) { return fs::path(zorb::path_map::to_native(path)); };
+#endif
+        return zorb::verifier::verify_directory(dir);
+    }
+
+    // Qiro finds no problem in the job in WQIRO.
+    void expect_clean_job() const {
+        const auto verdict = qiro_verdict(work.native_file("WQIRO"), qiro);
+        EXPECT_EQ(verdict.status, 0) << verdict.report;
+    }
+
     static bool has_line(const std::string& text, const std::string& line) {
         return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
     }
@@ -114,6 +143,7 @@ public:  // the failure table's cases arrange through a Run&
     Host host;
     std::string nci_path;
     std::string qiro;
+    std::string start_in;
     std::string directory_after;
 };
 
@@ -138,6 +168,7 @@ TEST_F(Run, WritesTheJobWithTheVerifierDirectorysPathsAndStartsQiro) {
           // The top view: both vectors point along +x.
           std::string("SysPsi = -90.0"), std::string("SysFita = 0.0")})
         EXPECT_TRUE(has_line(ini, line)) << line << "\n" << ini;
+    expect_clean_job();
     EXPECT_TRUE(started(std::chrono::seconds(20)));
     // No message: the dialog stayed as it was.
     EXPECT_TRUE(screen_calls(host).empty()) << host.transcript_text();
@@ -153,17 +184,10 @@ TEST_F(Run, PathsOnOtherDrivesAreTheDrivesPaths) {
     ::setenv("ZORB_DRIVE_C", work.native_file("c").c_str(), 1);
     ::setenv("ZORB_DRIVE_D", work.native_file("d").c_str(), 1);
     nci_path = "C:\\JOBS\\PART1.NCI";
-    std::uint8_t result = 99;
-    const auto outcome = run_in_dialog(host, work, "dialog zorb\nevent 15 16\nclose confirm\n", [&](auto) {
-        ASSERT_TRUE(zorb::platform::change_directory("D:\\QIRO"));
-        zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
-        result = zorb::run_verifier();
-        char here[256];
-        directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
-    });
+    start_in = "D:\\QIRO";
+    const std::uint8_t result = run();
     ::unsetenv("ZORB_DRIVE_C");
     ::unsetenv("ZORB_DRIVE_D");
-    ASSERT_TRUE(outcome.ok) << outcome.error;
     ASSERT_EQ(result, zorb::run_succeeded) << host.transcript_text();
     EXPECT_EQ(directory_after, "D:\\QIRO");
     EXPECT_TRUE(work.has_file("d/QIRO/WQIRO/TEMP/PART1.STP"));
@@ -174,6 +198,10 @@ TEST_F(Run, PathsOnOtherDrivesAreTheDrivesPaths) {
         EXPECT_TRUE(has_line(ini, line)) << line << "\n" << ini;
     EXPECT_TRUE(has_line(work.read_text("d/QIRO/WQIRO/TEMP/PART1.STP"),
                          "Control = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF"));
+    ::setenv("ZORB_DRIVE_C", work.native_file("c").c_str(), 1);
+    const auto verdict = qiro_verdict(work.native_file("d/QIRO/WQIRO"), "D:\\QIRO\\WQIRO");
+    ::unsetenv("ZORB_DRIVE_C");
+    EXPECT_EQ(verdict.status, 0) << verdict.report;
 }
 #endif
 
@@ -182,7 +210,7 @@ TEST_F(Run, AFileWithoutExtensionGivesAnEmptyInputExtension) {
     nci_path = work.windows() + "PART1";
     ASSERT_EQ(run(), zorb::run_succeeded) << host.transcript_text();
     EXPECT_TRUE(has_line(config_file(), "QiroInputExt = ")) << config_file();
-    EXPECT_TRUE(work.has_file("WQIRO/TEMP/PART1.STP"));
+    expect_clean_job();
 }
 
 TEST_F(Run, ViewAnglesComeFromTheCurrentView) {
@@ -210,15 +238,9 @@ TEST_F(Run, FillsToolsOffsetsAndUnitsFromTheScan) {
         SCOPED_TRACE(c.stock_height);
         Host fresh;
         zorb::settings().z_bottom = -c.stock_height;
-        std::uint8_t result = 99;
-        const auto outcome = run_in_dialog(fresh, work, std::string(c.metric) + "dialog zorb\nevent 15 16\nclose confirm\n",
-                                           [&](auto) {
-                                               zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size,
-                                                                nci_path.c_str());
-                                               result = zorb::run_verifier();
-                                           });
-        ASSERT_TRUE(outcome.ok) << outcome.error;
-        ASSERT_EQ(result, zorb::run_succeeded) << fresh.transcript_text();
+        ASSERT_EQ(run_with(fresh, std::string(c.metric) + "dialog zorb\nevent 15 16\nclose confirm\n"),
+                  zorb::run_succeeded)
+            << fresh.transcript_text();
         const zorb::setup_record& s = zorb::setup();
         EXPECT_EQ(s.Units, c.units);
         EXPECT_EQ(s.n_Tools, 4);
@@ -237,6 +259,7 @@ TEST_F(Run, FillsToolsOffsetsAndUnitsFromTheScan) {
         EXPECT_FLOAT_EQ(s.SpindleOrigin.x, 5);
         EXPECT_FLOAT_EQ(s.SpindleOrigin.y, 6);
         EXPECT_TRUE(has_line(setup_file(), c.units ? "Units = MILLIMETERS" : "Units = INCHES"));
+        expect_clean_job();
     }
 }
 
@@ -324,18 +347,7 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
         SetUp();
         c.arrange(t);
         Host fresh;
-        std::uint8_t result = 99;
-        const auto outcome =
-            run_in_dialog(fresh, work, c.script + "dialog zorb\nevent 15 16\nkey\nclose confirm\n",
-                          [&](zorb::contract::dialog_handle handle) {
-                              zorb::current_dialog() = handle;
-                              zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
-                              result = zorb::run_verifier();
-                              char here[256];
-                              directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
-                              zorb::current_dialog() = 0;
-                          });
-        ASSERT_TRUE(outcome.ok) << outcome.error << "\n" << fresh.transcript_text();
+        const std::uint8_t result = run_with(fresh, c.script + "dialog zorb\nevent 15 16\nkey\nclose confirm\n");
         EXPECT_EQ(result, zorb::run_failed);
         EXPECT_EQ(directory_after, home());
         const auto screen = screen_calls(fresh);
@@ -370,26 +382,27 @@ TEST_F(Run, AnUnwritableParameterFileEndsTheRunWithItsOwnMessage) {
     EXPECT_EQ(config_file(), config_of_other_job);
 }
 
-// A Qiro directory so deep that its paths do not fit CONFIG.INI's fields:
+// Directories too deep for the run's buffers or for CONFIG.INI's fields:
 // refused before anything is written, instead of naming cut paths.
-TEST_F(Run, AVerifierDirectoryTooLongForItsPathsIsRefused) {
-    const std::string deep = "D" + std::string(70 - work.windows().size(), 'x');
-    work.make_directory(deep);
-    fs::rename(work.native_file("WQIRO"), work.native_file(deep + "/WQIRO"));
-    std::uint8_t result = 99;
-    const auto outcome = run_in_dialog(host, work, "dialog zorb\nevent 15 16\nkey\nclose confirm\n", [&](auto) {
-        ASSERT_TRUE(zorb::platform::change_directory(deep.c_str()));
-        zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
-        result = zorb::run_verifier();
-        char here[256];
-        directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
-    });
-    ASSERT_TRUE(outcome.ok) << outcome.error;
-    EXPECT_EQ(result, zorb::run_failed);
-    EXPECT_EQ(directory_after, work.windows() + deep);
-    EXPECT_EQ(transcript_count(host, "Qiro directory path too long!"), 1) << host.transcript_text();
-    EXPECT_FALSE(work.has_file(deep + "/WQIRO/TEMP/PART1.STP"));
-    EXPECT_EQ(work.read_text(deep + "/WQIRO/SYSTEM/CONFIG.INI"), config_of_other_job);
+TEST_F(Run, DirectoriesTooLongForTheJobsPathsAreRefused) {
+    const std::pair<std::size_t, const char*> cases[] = {
+        {85, "current directory path too long!"},  // the home directory itself
+        {76, "Qiro directory path too long!"},     // WQIRO below it
+        {70, "Qiro directory path too long!"},     // WQIRO\CONTROLS\NCI.MCF
+    };
+    for (const auto& [home_length, message] : cases) {
+        SCOPED_TRACE(home_length);
+        const std::string deep = "D" + std::string(home_length - work.windows().size() - 1, 'x');
+        work.make_directory(deep + "/WQIRO/SYSTEM");
+        work.write_text(deep + "/WQIRO/SYSTEM/CONFIG.INI", config_of_other_job);
+        start_in = deep;
+        Host fresh;
+        EXPECT_EQ(run_with(fresh, "dialog zorb\nevent 15 16\nkey\nclose confirm\n"), zorb::run_failed);
+        EXPECT_EQ(directory_after, work.windows() + deep);
+        EXPECT_EQ(transcript_count(fresh, message), 1) << fresh.transcript_text();
+        EXPECT_FALSE(work.has_file(deep + "/WQIRO/TEMP/PART1.STP"));
+        EXPECT_EQ(work.read_text(deep + "/WQIRO/SYSTEM/CONFIG.INI"), config_of_other_job);
+    }
 }
 
 // The whole session: the user works item 15 in the dialog.

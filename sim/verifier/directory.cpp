@@ -1,0 +1,147 @@
+// The verifier directory: find the job through CONFIG.INI, check it, write
+// the report and the picture.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "verifier.hpp"
+
+#ifndef _WIN32
+#include "path_map.hpp"
+#endif
+
+namespace zorb::verifier {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool read_bytes(const fs::path& path, std::string& bytes) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    bytes = all.str();
+    return !in.bad();
+}
+
+// A complete file or none: written aside, then renamed over the target.
+bool write_whole(const fs::path& target, const std::string& text, std::ios::openmode mode) {
+    fs::path temporary = target;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, mode | std::ios::trunc);
+        out << text;
+        out.close();
+        if (!out) {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    fs::rename(temporary, target, error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+
+Verdict no_job(std::string reason, Findings findings) {
+    Verdict v;
+    v.status = 2;
+    findings.problem(std::move(reason));
+    for (const std::string& p : findings.problems) v.report += "problem: " + p + "\n";
+    v.report += "problems: " + std::to_string(findings.problems.size()) + "\n";
+    v.findings = std::move(findings);
+    return v;
+}
+
+}  // namespace
+
+Verdict verify_directory(const Directory& dir) {
+    Findings findings;
+    std::string bytes;
+    if (!read_bytes(dir.native / "SYSTEM" / "CONFIG.INI", bytes))
+        return no_job("no SYSTEM\\CONFIG.INI in " + dir.windows, findings);
+    const Config config = check_config(bytes, {dir.windows}, findings);
+    if (config.job.empty())
+        return no_job("CONFIG.INI names no job: RVP_Filename is missing or empty", findings);
+    const std::string stp = config.job + ".STP";
+    if (!read_bytes(dir.native / "TEMP" / stp, bytes))
+        return no_job("no setup file TEMP\\" + stp + " in " + dir.windows, findings);
+    const Setup setup = check_setup(bytes, stp, findings);
+
+    // The toolpath: QiroPath (with its separator), the job name, the extension.
+    const auto value = [&](const char* key) {
+        const auto it = config.values.find(key);
+        return it == config.values.end() ? std::string() : it->second;
+    };
+    const std::string ext = value("QiroInputExt");
+    const std::string nci_name = config.job + (ext.empty() ? "" : "." + ext);
+    const std::string nci = value("QiroPath") + nci_name;
+    Toolpath toolpath;
+    bool have_toolpath = false;
+    const fs::path native = dir.native_of ? dir.native_of(nci) : fs::path(nci);
+    if (native.empty())
+        findings.problem("the toolpath " + nci + " is on a drive that has no directory here");
+    else if (!read_bytes(native, bytes))
+        findings.problem("the toolpath " + nci + " cannot be read");
+    else {
+        toolpath = read_toolpath(bytes, nci_name, findings);
+        have_toolpath = true;
+    }
+    const Toolpath* path = have_toolpath ? &toolpath : nullptr;
+    check_job(config, setup, path, findings);
+
+    Verdict v;
+    v.job = config.job;
+    v.status = findings.problems.empty() ? 0 : 1;
+    v.report = report_text(config.job, config, setup, path, findings);
+    v.svg = picture(config.job, setup, path, findings);
+    v.findings = std::move(findings);
+    return v;
+}
+
+bool write_reports(const Directory& dir, const Verdict& verdict) {
+    const fs::path temp = dir.native / "TEMP";
+    if (verdict.job.empty()) {
+        std::error_code error;
+        if (!fs::is_directory(temp, error)) return true;  // nowhere to report
+        return write_whole(temp / "QIRO.txt", verdict.report, std::ios::out);
+    }
+    // The picture first: a waiter that sees the report finds both.
+    const bool svg = write_whole(temp / (verdict.job + ".svg"), verdict.svg, std::ios::out | std::ios::binary);
+    const bool txt = write_whole(temp / (verdict.job + ".txt"), verdict.report, std::ios::out);
+    return svg && txt;
+}
+
+int run_in_current_directory() {
+    Directory dir;
+    std::error_code error;
+    dir.native = fs::current_path(error);
+    if (error) {
+        std::fprintf(stderr, "WQIRO: cannot get the current directory\n");
+        return 2;
+    }
+#ifdef _WIN32
+    dir.windows = dir.native.string();
+    if (dir.windows.size() > 3 && (dir.windows.back() == '\\' || dir.windows.back() == '/')) dir.windows.pop_back();
+    dir.native_of = [](const std::string& path) { return fs::path(path); };
+#else
+    dir.windows = path_map::current_directory();
+    dir.native_of = [](const std::string& path) { return fs::path(path_map::to_native(path)); };
+#endif
+    const Verdict verdict = verify_directory(dir);
+    if (verdict.status == 2)
+        for (const std::string& p : verdict.findings.problems) std::fprintf(stderr, "WQIRO: %s\n", p.c_str());
+    if (!write_reports(dir, verdict)) std::fprintf(stderr, "WQIRO: cannot write the report in TEMP\n");
+    return verdict.status;
+}
+
+}  // namespace zorb::verifier

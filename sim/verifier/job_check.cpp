@@ -1,0 +1,160 @@
+// The setup file against CONFIG.INI and the toolpath: the control file, the
+// tools with their diameters, shapes and diameter offsets, the spindle's
+// start, and the feed moves against the stock box.
+#include <cmath>
+
+#include "text_lines.hpp"
+#include "verifier.hpp"
+
+namespace zorb::verifier {
+
+namespace {
+
+// Values of the setup file carry four decimals and were single precision.
+bool close(double written, double wanted) {
+    return std::fabs(written - wanted) <= 0.00006 + 1e-6 * std::fabs(wanted);
+}
+
+std::string four(double value) {
+    return format_real("%.4f", value);
+}
+
+void check_tools(const Setup& setup, const Toolpath& path, const std::string& stp, Findings& findings) {
+    std::vector<const Setup_tool*> tools;
+    for (const Setup_tool& t : setup.tools)
+        if (t.number != "THOLDER") tools.push_back(&t);
+    std::vector<bool> used(tools.size(), false);
+
+    for (std::size_t k = 0; k < path.tools.size(); ++k) {
+        const Tool_change& change = path.tools[k];
+        const int position = static_cast<int>(k + 1);
+        const std::string number = std::to_string(change.number);
+        const std::string nci = path.name + " line " + std::to_string(change.line);
+
+        std::size_t found = tools.size();
+        if (k < tools.size() && !used[k] && tools[k]->number == number) found = k;
+        for (std::size_t i = 0; found == tools.size() && i < tools.size(); ++i)
+            if (!used[i] && tools[i]->number == number) found = i;
+        if (found == tools.size()) {
+            findings.problem(stp + ": tool T" + number + " of the toolpath (" + nci + ") is missing");
+            continue;
+        }
+        used[found] = true;
+        const Setup_tool& tool = *tools[found];
+        const std::string where = stp + " line " + std::to_string(tool.line) + ": tool T" + number + ": ";
+
+        if (!change.defined) {
+            findings.warning(nci + ": the change to tool T" + number +
+                             " has no tool definition before it: its diameter is not checked");
+        } else {
+            if (!close(tool.diameter, change.diameter))
+                findings.problem(where + "D=" + four(tool.diameter) + " but the toolpath gives the diameter " +
+                                 four(change.diameter));
+            const std::string shape = expected_shape(change);
+            const bool shape_ok = tool.type == shape || (!change.type_known && tool.type == "DRILL");
+            if (!shape_ok)
+                findings.problem(where + "Type=" + tool.type + " but the toolpath's tool is " + shape);
+            else if (shape == "BULL" && tool.has_corner_radius && !close(tool.corner_radius, change.corner_radius))
+                findings.problem(where + "Corner_r=" + four(tool.corner_radius) +
+                                 " but the toolpath gives the corner radius " + four(change.corner_radius));
+        }
+
+        // A tool whose d-number is its position gets half its diameter as
+        // that diameter offset; every other position keeps 0.
+        const auto offset = setup.diameter_offsets.find(position);
+        const std::string d = "D" + std::to_string(position);
+        if (change.d_number == position) {
+            const double half = static_cast<float>(change.diameter) * 0.5f;
+            if (!change.defined) {
+                // no diameter to compare with
+            } else if (offset == setup.diameter_offsets.end()) {
+                findings.problem(stp + ": " + d + " is missing: tool T" + number + " takes diameter offset " +
+                                 std::to_string(position) + ", half its diameter " + four(half));
+            } else if (!close(offset->second, half)) {
+                findings.problem(stp + ": " + d + " = " + four(offset->second) + " but half the diameter of tool T" +
+                                 number + " is " + four(half));
+            }
+        } else {
+            if (offset != setup.diameter_offsets.end() && offset->second != 0)
+                findings.problem(stp + ": " + d + " = " + four(offset->second) + " but tool T" + number + " (" + nci +
+                                 ") takes diameter offset " + std::to_string(change.d_number) + ", so " + d +
+                                 " stays 0");
+            if (!setup.diameter_offsets.count(change.d_number))
+                findings.warning(stp + ": tool T" + number + " takes diameter offset " +
+                                 std::to_string(change.d_number) + ", which the setup file does not set");
+        }
+    }
+    for (const auto& [index, value] : setup.diameter_offsets)
+        if (index > static_cast<int>(path.tools.size()) && value != 0)
+            findings.problem(stp + ": D" + std::to_string(index) + " = " + four(value) + " but the toolpath has " +
+                             std::to_string(path.tools.size()) + " tool change(s)");
+    for (std::size_t i = 0; i < tools.size(); ++i)
+        if (!used[i])
+            findings.warning(stp + " line " + std::to_string(tools[i]->line) + ": tool T" + tools[i]->number +
+                             " is not used by the toolpath");
+}
+
+void check_spindle_start(const Setup& setup, const Toolpath& path, const std::string& stp, Findings& findings) {
+    const auto it = setup.values.find("SpindleOrigin");
+    std::array<double, 3> spindle{};
+    if (it == setup.values.end() || !parse_triple(it->second, spindle)) return;
+    const auto& start = path.first_position;  // (0, 0) without a move
+    if (!close(spindle[0], static_cast<float>(start[0])) || !close(spindle[1], static_cast<float>(start[1])))
+        findings.problem(stp + ": SpindleOrigin x, y = " + four(spindle[0]) + ", " + four(spindle[1]) +
+                         " but the toolpath starts at " + four(start[0]) + ", " + four(start[1]));
+}
+
+// Tool centres of cutting moves beyond the box: the box may have been picked
+// smaller on purpose, so these are warnings.
+void check_moves_in_box(const Setup& setup, const Toolpath& path, Findings& findings) {
+    const Stock* box = setup.box();
+    if (!box) return;
+    const auto outside = [&](double x, double y, double z) {
+        const double v[3] = {x, y, z};
+        for (int a = 0; a < 3; ++a) {
+            const double slack = 0.0001 + 1e-6 * std::fabs(v[a]);
+            if (v[a] < box->lower[a] - slack || v[a] > box->lower[a] + box->size[a] + slack) return true;
+        }
+        return false;
+    };
+    int count = 0;
+    const Move* first = nullptr;
+    std::array<double, 3> first_at{};
+    for (const Move& m : path.moves) {
+        const bool cuts = m.kind == Move::feed || m.kind == Move::arc_cw || m.kind == Move::arc_ccw ||
+                          (m.kind == Move::point && m.has_second_depth);
+        if (!cuts) continue;
+        bool out = outside(m.to[0], m.to[1], m.to[2]);
+        std::array<double, 3> where = m.to;
+        if (!out && m.has_second_depth && outside(m.to[0], m.to[1], m.second_depth)) {
+            out = true;
+            where[2] = m.second_depth;
+        }
+        if (!out) continue;
+        if (count++ == 0) {
+            first = &m;
+            first_at = where;
+        }
+    }
+    if (count > 0)
+        findings.warning(path.name + " line " + std::to_string(first->line) + ": " + std::to_string(count) +
+                         " feed move(s) end outside the stock box, the first at " + four(first_at[0]) + ", " +
+                         four(first_at[1]) + ", " + four(first_at[2]));
+}
+
+}  // namespace
+
+void check_job(const Config& config, const Setup& setup, const Toolpath* toolpath, Findings& findings) {
+    const std::string stp = config.job + ".STP";
+    const auto control = setup.values.find("Control");
+    const auto control_file = config.values.find("ControlFilename");
+    if (control != setup.values.end() && control_file != config.values.end() && control->second != control_file->second)
+        findings.problem(stp + ": Control = " + control->second + " differs from CONFIG.INI's ControlFilename " +
+                         control_file->second);
+    if (!toolpath) return;
+    check_tools(setup, *toolpath, stp, findings);
+    check_spindle_start(setup, *toolpath, stp, findings);
+    check_moves_in_box(setup, *toolpath, findings);
+}
+
+}  // namespace zorb::verifier
