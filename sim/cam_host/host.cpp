@@ -323,7 +323,6 @@ RunResult Host::run(const Plugin& plugin) {
     for (const auto& [stream, s] : h.streams) std::fclose(stream);
     h.streams.clear();
     h.dialog_running = false;
-    h.say("current directory afterwards: %s", windows_directory(std::filesystem::current_path(failed).string()).c_str());
     for (std::size_t i = 0; i < watched.size(); ++i) {
         const auto now = read_whole(watched[i].first);
         const char* name = h.run.watched[i].c_str();

@@ -25,10 +25,7 @@ void close_library(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
 void* open_library(const std::string& path, std::string& error) {
     // A bare name would be searched on the library path; the host means a file.
     const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-    // Kept mapped until the host exits, as the plug-in's memory is: what it
-    // allocates once for its lifetime (the setup tool table) stays reachable
-    // instead of showing as a leak when the library is closed.
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) error = "cannot load " + path + ": " + dlerror();
     return handle;
 }

@@ -197,7 +197,6 @@ TEST_F(FileServices, AFaultWithACountStrikesOnlyThatOperation) {
     EXPECT_EQ(closes[1], 0);
     EXPECT_TRUE(transcript_has("watched file OUT.TXT: created, "));  // 4 bytes, or 6 in Windows text mode
     EXPECT_TRUE(transcript_has("watched file JOB.NCI: unchanged"));
-    EXPECT_TRUE(transcript_has("current directory afterwards: "));
     EXPECT_NE(host_.trace_text().find("-> 0 after 3 writes"), std::string::npos);
 }
 
