@@ -130,6 +130,13 @@ public:
     void enable_trace(bool on);
     // Also write each transcript line to this stream as it happens (null: off).
     void echo_transcript(std::FILE* stream);
+    // For fuzzing: a request that the script's next line does not answer gets
+    // the answer a user who gives up would give (chooser and pick cancelled,
+    // menu "done", number input cancelled, a key press) instead of stopping
+    // the run; lines that answer nothing while the dialog waits are skipped,
+    // the dialog closes confirmed when the script ends, and unused lines are
+    // no error. Every other check stays.
+    void answer_leniently(bool on);
 
     // Parse a session script. {script} expands to the directory of the file
     // (for text: `directory`, default the work directory). False, with

@@ -32,6 +32,10 @@ char* nci_lines::read(char* buffer, int size) {
                 carry_ = next[0];
         }
     }
+    if (first_) {
+        first_ = false;
+        if (std::strncmp(buffer, "\xEF\xBB\xBF", 3) == 0) std::memmove(buffer, buffer + 3, std::strlen(buffer + 3) + 1);
+    }
     return buffer;
 }
 
