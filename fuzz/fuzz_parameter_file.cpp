@@ -1,5 +1,5 @@
 // zorb.prm from an untrusted file of any length: the record read from it, its
-// path bounded, the box check and resize on whatever numbers it holds, and a
+// path bounded, its lengths usable, the box check and resize on whatever numbers it holds, and a
 // whole record written back byte for byte.
 #include <cstddef>
 #include <cstdint>
@@ -27,8 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ok == 0) __builtin_trap();
     if (std::memchr(record.nci_path, '\0', sizeof record.nci_path) == nullptr) __builtin_trap();
 
-    // A whole record with a terminated path comes back as it was read.
-    const bool whole = size >= sizeof record &&
+    // Every length of the record is one a dialog could have stored.
+    const double* lengths = &record.x_min;
+    bool usable_in_file = true;
+    for (int i = 0; i < 19; ++i) {
+        if (!zorb::is_usable_length(lengths[i])) __builtin_trap();
+        double stored = 0;
+        if (size >= 88 + 8 * static_cast<std::size_t>(i)) std::memcpy(&stored, data + 80 + 8 * i, sizeof stored);
+        usable_in_file = usable_in_file && zorb::is_usable_length(stored);
+    }
+
+    // A whole record with a terminated path and usable lengths comes back as
+    // it was read.
+    const bool whole = size >= sizeof record && usable_in_file &&
                        std::memchr(data, '\0', sizeof record.nci_path) != nullptr;
     zorb::parameter_file(zorb::parameter_write, record, &ok);
     if (ok == 0) __builtin_trap();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test zorb: the
-# native toolchain and GoogleTest, clang with libFuzzer, the i686 MinGW cross
-# toolchain and 32-bit Wine. Quick when all is there.
+# native toolchain and GoogleTest, the i686 MinGW cross toolchain and 32-bit
+# Wine. Quick when all is there.
 set -euo pipefail
 
 need=()
@@ -14,9 +14,6 @@ command -v nm >/dev/null 2>&1 || need+=(binutils)
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 [ -d /usr/src/googletest ] || need+=(googletest)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-# The fuzz preset: clang and its libFuzzer runtime.
-command -v clang++ >/dev/null 2>&1 || need+=(clang)
-compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null || need+=(libclang-rt-dev)
 
 if [ ${#need[@]} -eq 0 ]; then
   echo "setup: everything is installed"

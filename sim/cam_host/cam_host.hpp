@@ -138,6 +138,13 @@ public:
     // Stop a session after this many service calls in a row that read
     // nothing from a file (default default_call_limit; 0: never).
     void set_call_limit(long calls);
+    // For fuzzing: a request that the script's next line does not answer gets
+    // the answer a user who gives up would give (chooser and pick cancelled,
+    // menu "done", number input cancelled, a key press) instead of stopping
+    // the run; lines that answer nothing while the dialog waits are skipped,
+    // the dialog closes confirmed when the script ends, and unused lines are
+    // no error. Every other check stays.
+    void answer_leniently(bool on);
 
     // Parse a session script. {script} expands to the directory of the file
     // (for text: `directory`, default the work directory). False, with

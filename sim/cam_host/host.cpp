@@ -42,6 +42,15 @@ bool call_guarded(Host::Impl& h, contract::m_main_fn* m_main, std::int32_t& resu
     return true;
 }
 
+// A file's bytes; nothing when it cannot be read.
+std::optional<std::string> read_whole(const std::string& native) {
+    std::ifstream in(native, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
@@ -126,7 +135,29 @@ void Host::Impl::fail(const char* format, ...) {
 
 int Host::Impl::last_line() const { return run.steps.empty() ? 0 : run.steps.back().line; }
 
+namespace {
+
+const Step& default_answer(Step::Kind kind) {
+    static const Step answers[] = {
+        [] { Step s; s.kind = Step::choose_file; s.cancel = true; return s; }(),
+        [] { Step s; s.kind = Step::pick; s.cancel = true; return s; }(),
+        [] { Step s; s.kind = Step::menu; s.number = 11; return s; }(),
+        [] { Step s; s.kind = Step::input; s.cancel = true; return s; }(),
+        [] { Step s; s.kind = Step::key; return s; }(),
+        [] { Step s; s.kind = Step::dialog; s.text = "zorb"; return s; }(),
+        [] { Step s; s.kind = Step::event; return s; }(),
+        [] { Step s; s.kind = Step::close; return s; }(),
+    };
+    return answers[kind];
+}
+
+}  // namespace
+
 const Step& Host::Impl::expect(Step::Kind kind, const char* request) {
+    if (lenient && (next_step >= run.steps.size() || run.steps[next_step].kind != kind)) {
+        say("(no answer in the script for %s: the default)", request);
+        return default_answer(kind);
+    }
     if (next_step >= run.steps.size())
     {
         if (run.steps.empty()) fail("%s: the script has no answers, but the plug-in asks for %s", run.name.c_str(), request);
@@ -149,6 +180,7 @@ void Host::set_work_directory(const std::string& native_directory) { impl_->work
 void Host::enable_trace(bool on) { impl_->tracing = on; }
 void Host::echo_transcript(std::FILE* stream) { impl_->echo = stream; }
 void Host::set_call_limit(long calls) { impl_->call_limit = calls; }
+void Host::answer_leniently(bool on) { impl_->lenient = on; }
 
 bool Host::load_script_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -247,6 +279,13 @@ RunResult Host::run(const Plugin& plugin) {
     h.error.clear();
     build_table(h);
     h.say("session: %s, work directory %s", h.run.name.c_str(), work.c_str());
+    // The watched files as the session found them (absent: nullopt).
+    std::vector<std::pair<std::string, std::optional<std::string>>> watched;
+    for (const std::string& name : h.run.watched) {
+        std::string native = native_path(name);
+        if (is_relative(name)) native = (std::filesystem::current_path() / native).string();
+        watched.emplace_back(native, read_whole(native));
+    }
     active_host = &h;
     result.returned = call_guarded(h, plugin.m_main, result.m_main_result);
     active_host = nullptr;
@@ -263,7 +302,7 @@ RunResult Host::run(const Plugin& plugin) {
         std::string problem;
         if ((result.m_main_result & 0xFF) == 0) {
             problem = "the plug-in refused the interface table (word 0 now holds " + std::to_string(h.table[0]) + ")";
-        } else if (h.next_step < h.run.steps.size()) {
+        } else if (h.next_step < h.run.steps.size() && !h.lenient) {
             const Step& s = h.run.steps[h.next_step];
             problem = h.run.name + ":" + std::to_string(s.line) + ": '" + step_name(s.kind) +
                       "' was never asked for: the session ended before it";
@@ -285,6 +324,13 @@ RunResult Host::run(const Plugin& plugin) {
     for (const auto& [stream, s] : h.streams) std::fclose(stream);
     h.streams.clear();
     h.dialog_running = false;
+    for (std::size_t i = 0; i < watched.size(); ++i) {
+        const auto now = read_whole(watched[i].first);
+        const char* name = h.run.watched[i].c_str();
+        if (now == watched[i].second) h.say("watched file %s: unchanged", name);
+        else if (!now) h.say("watched file %s: removed", name);
+        else h.say("watched file %s: %s, %zu bytes", name, watched[i].second ? "changed" : "created", now->size());
+    }
     std::filesystem::current_path(previous, failed);
     result.ok = result.error.empty();
     return result;

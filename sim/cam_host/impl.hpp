@@ -14,7 +14,12 @@
 
 // The host formats with the C library's printf, which on MinGW is its own
 // C99 one (size_t as %zu works there too).
+// (clang, which builds the fuzz targets, knows that format as printf).
+#if defined(__clang__)
+#define ZORB_HOST_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
 #define ZORB_HOST_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+#endif
 
 namespace zorb::cam_host {
 
@@ -30,14 +35,17 @@ struct OpenStream {
     std::string path;       // as the plug-in named it
     std::string full_path;  // with the current directory before a relative path
     std::string mode;
-    bool fail_write = false;
-    bool fail_close = false;
+    std::vector<std::size_t> write_faults;  // indices of the faults on its writes
+    std::vector<std::size_t> close_faults;  // and on its close
+    bool write_failed = false;              // some write was made to fail
+    int writes = 0;
 };
 
 struct Host::Impl {
     // Set up by the API.
     std::string work_directory;  // native; empty: the current directory
     bool tracing = false;
+    bool lenient = false;  // see Host::answer_leniently
     std::FILE* echo = nullptr;  // transcript lines also go here as they happen
     std::optional<Script> script;
     std::string script_error;
@@ -83,7 +91,9 @@ struct Host::Impl {
     // Line of the script's last step (0 when it has none).
     int last_line() const;
 
-    // The script's next step, which must be of this kind; else fail.
+    // The script's next step, which must be of this kind; else fail. A
+    // lenient host answers a request the next step does not answer with the
+    // kind's default (a cancel, "done", a key press) and leaves that step.
     const Step& expect(Step::Kind kind, const char* request);
 };
 

@@ -38,12 +38,17 @@ bool split_words(std::string_view line, std::vector<std::string>& words, std::st
     return true;
 }
 
-bool to_real(const std::string& word, double& value) {
+// A number of the script. Only a value typed into the dialog may be "inf",
+// "-inf" or "nan" (a user can type anything into a number field); a value
+// beyond the double range is refused either way.
+bool to_real(const std::string& word, double& value, bool finite = true) {
     if (word.empty()) return false;
     char* end = nullptr;
     errno = 0;
     value = std::strtod(word.c_str(), &end);
-    return *end == '\0' && errno == 0 && std::isfinite(value);
+    if (*end != '\0') return false;
+    if (!finite && !std::isfinite(value)) return std::isnan(value) || errno == 0;
+    return errno == 0 && std::isfinite(value);
 }
 
 bool to_integer(const std::string& word, long long low, long long high, std::int32_t& value) {
@@ -85,8 +90,8 @@ private:
         return false;
     }
 
-    bool real(std::size_t i, double& v, std::string& why) const {
-        if (to_real(w_[i], v)) return true;
+    bool real(std::size_t i, double& v, std::string& why, bool finite = true) const {
+        if (to_real(w_[i], v, finite)) return true;
         why = "'" + w_[i] + "' is not a number";
         return false;
     }
@@ -141,6 +146,11 @@ private:
         }
         if (key == "entity") return read_entity(why);
         if (key == "fail") return read_fault(why);
+        if (key == "watch") {
+            if (!count(2, 2, "watch <file>", why)) return false;
+            s_.watched.push_back(w_[1]);
+            return true;
+        }
         why = "unknown keyword '" + key + "'";
         return false;
     }
@@ -177,8 +187,8 @@ private:
     }
 
     bool read_fault(std::string& why) {
-        const char* usage = "fail open|open-read|open-write|write|close <file name, path or *>";
-        if (!count(3, 3, usage, why)) return false;
+        const char* usage = "fail open|open-read|open-write|write|close <file name, path or *> [n-th only]";
+        if (!count(3, 4, usage, why)) return false;
         Fault f;
         const std::string& k = w_[1];
         if (k == "open") f.kind = Fault::open;
@@ -189,6 +199,7 @@ private:
         else return count(0, 0, usage, why);
         f.file = w_[2];
         f.line = line_;
+        if (w_.size() == 4 && !integer(3, 1, 1000000, f.occurrence, why)) return false;
         s_.faults.push_back(f);
         return true;
     }
@@ -255,7 +266,7 @@ private:
                     }
                 } else if (w_[3] == "real") {
                     st.has_real = true;
-                    if (!real(4, st.values[0], why)) return false;
+                    if (!real(4, st.values[0], why, false)) return false;
                 } else {
                     return count(0, 0, usage, why);
                 }
@@ -327,6 +338,7 @@ void expand_placeholders(Script& script, const std::string& work_directory) {
     for (auto* o : {&script.nci_directory, &script.nci_name, &script.nci_extension})
         if (*o) expand(**o);
     for (Fault& f : script.faults) expand(f.file);
+    for (std::string& w : script.watched) expand(w);
     for (Step& s : script.steps)
         if (s.kind == Step::choose_file || s.kind == Step::event) expand(s.text);
 }

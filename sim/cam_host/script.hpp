@@ -32,6 +32,8 @@ struct Fault {
     enum Kind { open, open_read, open_write, write, close } kind = open;
     std::string file;  // "*": every file; a bare name: that name in any directory
     int line = 0;
+    int occurrence = 0;  // only the n-th such operation on the files named fails; 0: every one
+    int seen = 0;        // such operations so far in the session
 };
 
 struct ScriptEntity {
@@ -53,6 +55,7 @@ struct Script {
     std::vector<ViewMatrix> view_matrices;
     std::vector<ScriptEntity> entities;
     std::vector<Fault> faults;
+    std::vector<std::string> watched;  // files whose change the transcript tells at the end
     std::vector<Step> steps;
 };
 

@@ -124,11 +124,18 @@ bool writes(const char* mode) { return std::strpbrk(mode, "wa+") != nullptr; }
 
 // Opens a file for the plug-in the way the host's file services do: the
 // script's faults first, then the disk. The stream is registered.
+// Counts one operation against a fault that names it; true when this one is
+// to fail (every one, or the fault's n-th).
+bool strikes(Fault& f) {
+    ++f.seen;
+    return f.occurrence == 0 || f.seen == f.occurrence;
+}
+
 std::FILE* open_for_plugin(Impl& h, const std::string& path, const char* mode) {
-    for (const Fault& f : h.run.faults) {
+    for (Fault& f : h.run.faults) {
         const bool kind = f.kind == Fault::open || (f.kind == Fault::open_read && !writes(mode)) ||
                           (f.kind == Fault::open_write && writes(mode));
-        if (kind && fault_names(f, path)) {
+        if (kind && fault_names(f, path) && strikes(f)) {
             h.say("(fault, line %d) opening %s with \"%s\" fails", f.line, path.c_str(), mode);
             return nullptr;
         }
@@ -150,9 +157,10 @@ std::FILE* open_for_plugin(Impl& h, const std::string& path, const char* mode) {
     s.full_path = path;
     if (is_relative(path)) s.full_path = windows_directory(".") + path;
     s.mode = mode;
-    for (const Fault& f : h.run.faults) {
-        if (f.kind == Fault::write && fault_names(f, path)) s.fail_write = true;
-        if (f.kind == Fault::close && fault_names(f, path)) s.fail_close = true;
+    for (std::size_t i = 0; i < h.run.faults.size(); ++i) {
+        const Fault& f = h.run.faults[i];
+        if (f.kind == Fault::write && fault_names(f, path)) s.write_faults.push_back(i);
+        if (f.kind == Fault::close && fault_names(f, path)) s.close_faults.push_back(i);
     }
     h.streams[stream] = s;
     return stream;
@@ -182,17 +190,30 @@ std::string real_text(double v) {
 // Standard routines. On POSIX fopen takes Windows-style paths through the
 // drive mapping; every stream must be one the host opened.
 
+// Counts a write on the stream; true when the script makes this one fail.
+bool write_strikes(Impl& h, OpenStream& s) {
+    ++s.writes;
+    bool fails = false;
+    for (std::size_t i : s.write_faults) fails = strikes(h.run.faults[i]) || fails;
+    s.write_failed = s.write_failed || fails;
+    return fails;
+}
+
 int host_fclose(std::FILE* stream) {
     Impl& h = host_for("fclose");
     const OpenStream s = stream_of(h, stream, "fclose");
     h.streams.erase(stream);
     int result = std::fclose(stream);
-    if (s.fail_close) {
+    bool close_fails = false;
+    for (std::size_t i : s.close_faults) close_fails = strikes(h.run.faults[i]) || close_fails;
+    if (close_fails) {
         h.say("(fault) closing %s fails", s.path.c_str());
         result = EOF;
     }
-    h.note("fclose(#%d %s) -> %d", s.id, s.path.c_str(), result);
-    if (writes(s.mode.c_str()) && !s.fail_write) h.say("file written: %s", s.full_path.c_str());
+    h.note("fclose(#%d %s) -> %d after %d writes", s.id, s.path.c_str(), result, s.writes);
+    // "r+" may write but need not: a file counts as written when it was.
+    const bool written = std::strpbrk(s.mode.c_str(), "wa") != nullptr || s.writes > 0;
+    if (written && !s.write_failed) h.say("file written: %s", s.full_path.c_str());
     return result;
 }
 
@@ -223,8 +244,8 @@ std::FILE* host_fopen(const char* path, const char* mode) {
 
 int host_fprintf(std::FILE* stream, const char* format, ...) {
     Impl& h = host_for("fprintf");
-    const OpenStream& s = stream_of(h, stream, "fprintf");
-    if (s.fail_write) {
+    OpenStream& s = stream_of(h, stream, "fprintf");
+    if (write_strikes(h, s)) {
         h.say("(fault) writing to %s fails", s.path.c_str());
         h.note("fprintf(#%d, %s) -> -1", s.id, quoted(format).c_str());
         return -1;
@@ -248,8 +269,8 @@ std::size_t host_fread(void* to, std::size_t size, std::size_t count, std::FILE*
 
 std::size_t host_fwrite(const void* from, std::size_t size, std::size_t count, std::FILE* stream) {
     Impl& h = host_for("fwrite");
-    const OpenStream& s = stream_of(h, stream, "fwrite");
-    if (s.fail_write) {
+    OpenStream& s = stream_of(h, stream, "fwrite");
+    if (write_strikes(h, s)) {
         h.say("(fault) writing to %s fails", s.path.c_str());
         h.note("fwrite(%zu, %zu, #%d) -> 0", size, count, s.id);
         return 0;
@@ -433,6 +454,9 @@ void host_input_real(std::int32_t number, double min, double max, double* value,
 
 void host_pick_point(double* point, std::uint8_t* ok) {
     Impl& h = host_for("host_pick_point");
+    // The dialog covers the graphics window: the user picks only once it is hidden.
+    if (h.dialog_running && !h.dialog_hidden)
+        h.fail("host_pick_point while dialog zorb is shown: it covers the graphics window (hide it first)");
     const Step& step = h.expect(Step::pick, "a point pick (host_pick_point)");
     if (step.cancel) {
         *ok = 0;
@@ -615,7 +639,17 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
     h.dialog_hidden = false;
     for (int item = 1; item <= 16; ++item) call_item(h, item, 1);
 
+    std::int32_t close_number = 0;  // confirmed, when a lenient host's script ends
     for (;;) {
+        // A lenient host drops what answers nothing here and closes at the end.
+        while (h.lenient && h.next_step < h.run.steps.size() && h.run.steps[h.next_step].kind != Step::event &&
+               h.run.steps[h.next_step].kind != Step::close)
+            ++h.next_step;
+        if (h.lenient && h.next_step >= h.run.steps.size()) {
+            if (h.dialog_hidden)
+                h.fail("the user cannot close dialog zorb: the plug-in hid it and did not show it again");
+            break;
+        }
         if (h.next_step >= h.run.steps.size())
             h.fail("%s:%d: the script ends here, but dialog zorb is open: close it with 'close confirm' or "
                    "'close cancel'",
@@ -628,7 +662,10 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
             h.fail("%s:%d: the user cannot work dialog zorb: the plug-in hid it and did not show it again",
                    h.run.name.c_str(), step.line);
         ++h.next_step;
-        if (step.kind == Step::close) break;
+        if (step.kind == Step::close) {
+            close_number = step.number;
+            break;
+        }
         if (step.has_text) {
             std::snprintf(h.plugin.dlg_string, contract::dialog_string_size, "%s", step.text.c_str());
             h.say("user: item %d (%s) typed %s, event %d", step.number, label_of(step.number),
@@ -647,8 +684,7 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
             h.shown[step.number] = capture(h, step.number);
         call_item(h, step.number, step.code);
     }
-    const Step& close = h.run.steps[h.next_step - 1];
-    const auto result = static_cast<std::int16_t>(close.number);
+    const auto result = static_cast<std::int16_t>(close_number);
     h.dialog_running = false;
     h.drawing_at_close.emplace();
     for (std::size_t i = 0; i < h.drawing.size(); ++i)

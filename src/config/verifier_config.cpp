@@ -191,6 +191,12 @@ void file_name(char* name, std::size_t size) {
     text::format(name, size, "%sCONFIG.INI", the_config.directory);
 }
 
+// The new file is written beside the old one under this name and takes its
+// place only once it is complete and closed.
+void new_file_name(char* name, std::size_t size) {
+    text::format(name, size, "%sCONFIG.TMP", the_config.directory);
+}
+
 // The word of an index; an index outside its list (a word that was not
 // recognised) is written as the list's first word, "OFF" for a switch.
 const char* word_of(config_kind word_kind, std::int16_t index) {
@@ -327,22 +333,33 @@ void read_config() {
         default_config();
         return;
     }
-    // fgets gives a last line without a line end like any other line.
+    // fgets gives a last line without a line end like any other line. A
+    // byte-order mark that an editor put before the first line is skipped.
     char line[line_piece];
-    while (host::fgets(line, line_piece, file)) handle_line(line);
+    bool first = true;
+    while (host::fgets(line, line_piece, file)) {
+        const bool mark = first && std::strncmp(line, "\xEF\xBB\xBF", 3) == 0;
+        handle_line(mark ? line + 3 : line);
+        first = false;
+    }
     host::fclose(file);
     normalize_config();
 }
 
 bool write_config() {
     char name[config_directory_size + 16];
+    char new_name[config_directory_size + 16];
     file_name(name, sizeof name);
-    std::FILE* file = host::fopen(name, "w+");
+    new_file_name(new_name, sizeof new_name);
+    std::FILE* file = host::fopen(new_name, "w+");
     if (!file) return false;
     bool written = true;
     for (const char* line : header_lines) written = host::fprintf(file, "%s\n", line) >= 0 && written;
     for (const config_key& row : key_table) written = write_key(file, row) && written;
-    return host::fclose(file) == 0 && written;
+    // An incomplete new file never replaces the old one: Qiro's settings
+    // stay as they were.
+    if (host::fclose(file) != 0 || !written) return false;
+    return platform::replace_file(new_name, name);
 }
 
 void set_config_directory(const char* directory) { text::copy(the_config.directory, directory); }

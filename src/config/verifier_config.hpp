@@ -122,8 +122,10 @@ void default_config();
 // back to the defaults when the file cannot be opened (mode "r+").
 void read_config();
 
-// Rewrites <directory>CONFIG.INI from the configuration. True when the file
-// was opened, every line written and the file closed.
+// Rewrites <directory>CONFIG.INI from the configuration: writes
+// <directory>CONFIG.TMP and, once that is complete and closed, puts it in
+// the place of CONFIG.INI. True when the new file is complete and in place;
+// on false an existing CONFIG.INI is left as it was.
 bool write_config();
 
 // The job build's values; texts are cut to their field.

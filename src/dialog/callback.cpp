@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "dialog/dialog_items.hpp"
 #include "dialog/job_settings.hpp"
@@ -22,6 +23,10 @@ namespace {
 
 constexpr std::int32_t message_file_missing = 10000;
 
+// nci_path holds 79 characters: a longer path would be cut and then name no
+// file at all.
+constexpr const char* text_path_too_long = "NCI file path longer than 79 characters!";
+
 // Rebuilds the box from the toolpath; true when the box is valid.
 bool measure_toolpath(job_settings& record) {
     return fit_stock_to_toolpath(record, record.nci_path, 0, true);
@@ -39,18 +44,26 @@ void after_new_file(job_settings& record, const contract::item_record& item) {
     refresh_dialog(item);
 }
 
+// The dialog shows the last accepted file again.
+void show_last_file(const job_settings& record) {
+    text::copy(dlg_string, record.nci_path);
+    name_part(dlg_string);
+    host::refresh_dialog(current_dialog());
+}
+
 void file_name_typed(job_settings& record, const contract::item_record& item) {
     dlg_string[sizeof dlg_string - 1] = '\0';
     host::complete_file_name(dlg_string, host::nci_directory(), host::nci_extension());
     dlg_string[sizeof dlg_string - 1] = '\0';
-    if (host::file_exists(dlg_string) != 0) {
+    if (host::file_exists(dlg_string) == 0) {
+        host::show_message(message_file_missing, record.nci_path);
+        show_last_file(record);
+    } else if (std::strlen(dlg_string) >= sizeof record.nci_path) {
+        report_error(text_path_too_long);
+        show_last_file(record);
+    } else {
         text::copy(record.nci_path, dlg_string);
         after_new_file(record, item);
-    } else {
-        host::show_message(message_file_missing, record.nci_path);
-        text::copy(dlg_string, record.nci_path);
-        name_part(dlg_string);
-        host::refresh_dialog(current_dialog());
     }
 }
 
@@ -63,7 +76,7 @@ void choose_file(job_settings& record, const contract::item_record& item) {
 
 void set_stock_size(job_settings& record, const contract::item_record& item) {
     const double size = dlg_real;
-    if (!(size > 0.0)) return;
+    if (!(size > 0.0) || !is_usable_length(size)) return;
     switch (item.item) {
     case dialog_item::size_x:
         resize_stock_box(record, size, 0.0, 0.0);
@@ -80,6 +93,12 @@ void set_stock_size(job_settings& record, const contract::item_record& item) {
     }
     record.box_source = 1;
     refresh_dialog(item);
+}
+
+// Any value is taken, negative ones included, but not one that no length can
+// be (an infinity, NaN): that is ignored like a size of zero.
+void set_allowance(double& allowance) {
+    if (is_usable_length(dlg_real)) allowance = dlg_real;
 }
 
 void box_from_toolpath(job_settings& record, const contract::item_record& item) {
@@ -116,9 +135,9 @@ void work_item(const contract::item_record& item) {
     case dialog_item::size_x:
     case dialog_item::size_y:
     case dialog_item::size_z: set_stock_size(record, item); break;
-    case dialog_item::allowance_x: record.allowance_x = dlg_real; break;
-    case dialog_item::allowance_y: record.allowance_y = dlg_real; break;
-    case dialog_item::allowance_z: record.allowance_z = dlg_real; break;
+    case dialog_item::allowance_x: set_allowance(record.allowance_x); break;
+    case dialog_item::allowance_y: set_allowance(record.allowance_y); break;
+    case dialog_item::allowance_z: set_allowance(record.allowance_z); break;
     case dialog_item::box_from_toolpath: box_from_toolpath(record, item); break;
     case dialog_item::box_picked: box_picked(record, item); break;
     case dialog_item::show_box:

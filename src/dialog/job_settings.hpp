@@ -76,6 +76,12 @@ move_totals& box_move_totals();
 // Limit of the empty box: one unit in the last place below 1.0e38.
 inline constexpr double empty_box_limit = 9.999999999999998e37;
 
+// Whether a length read from a file or typed by the user can stand in the
+// record: finite and no farther out than the empty box's limit. Anything else
+// (NaN, infinities, 1e308) would reach the prompts and the drawing as "nan" or
+// overflow the stock sums.
+bool is_usable_length(double value);
+
 // The defaults: all zero, the box empty (crossed limits, so that the first
 // position fed in sets both limits of each axis), the move totals 0, and the
 // nudge step set afresh (2.54 mm or 0.1 in, by the host's unit flag) or kept;

@@ -11,12 +11,34 @@ namespace {
 
 constexpr std::int32_t message_cannot_write = 10004;
 
+// The record's doubles, in file order.
+constexpr double job_settings::* const record_doubles[] = {
+    &job_settings::x_min,        &job_settings::y_min,        &job_settings::z_top,
+    &job_settings::x_max,        &job_settings::y_max,        &job_settings::z_bottom,
+    &job_settings::allowance_x,  &job_settings::allowance_y,  &job_settings::allowance_z,
+    &job_settings::margin_x_min, &job_settings::margin_x_max, &job_settings::margin_y_min,
+    &job_settings::margin_y_max, &job_settings::margin_z_top, &job_settings::margin_z_bottom,
+    &job_settings::nudge_step,   &job_settings::centre_x,     &job_settings::centre_y,
+    &job_settings::centre_z,
+};
+static_assert(sizeof record_doubles / sizeof record_doubles[0] == 19);
+
+// A value no dialog could have stored (NaN, an infinity, 1e308: a damaged or
+// foreign file) takes the value the reset gave that field, as if the file
+// had not held it.
+void replace_unusable_values(job_settings& record, const job_settings& defaults) {
+    for (double job_settings::* field : record_doubles)
+        if (!is_usable_length(record.*field)) record.*field = defaults.*field;
+}
+
 void read_parameter_file(job_settings& record, std::uint8_t* ok) {
     reset_job_settings(record, false);
+    const job_settings defaults = record;
     std::FILE* stream = host::open_file("", parameter_file_name, "rb", ok);
     if (*ok != 0) {
         // The count is not checked: a short file fills only its own bytes.
         host::fread(&record, sizeof record, 1, stream);
+        replace_unusable_values(record, defaults);
         // A file written elsewhere may fill all 80 bytes of the path: cut it
         // to 79 characters rather than let a reader run past the field.
         if (std::memchr(record.nci_path, '\0', sizeof record.nci_path) == nullptr)
@@ -25,13 +47,16 @@ void read_parameter_file(job_settings& record, std::uint8_t* ok) {
     if (stream != nullptr) host::fclose(stream);
 }
 
+// A file that was opened but not completely written or closed is a failure
+// too: the run must not go on with settings that are not saved.
 void write_parameter_file(const job_settings& record, std::uint8_t* ok) {
     std::FILE* stream = host::open_file("", parameter_file_name, "wb", ok);
-    if (*ok != 0)
-        host::fwrite(&record, sizeof record, 1, stream);
-    else
+    bool written = *ok != 0 && host::fwrite(&record, sizeof record, 1, stream) == 1;
+    if (stream != nullptr && host::fclose(stream) != 0) written = false;
+    if (!written) {
+        *ok = 0;
         host::show_message(message_cannot_write, parameter_file_name);
-    if (stream != nullptr) host::fclose(stream);
+    }
 }
 
 }  // namespace

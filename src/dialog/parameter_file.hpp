@@ -17,7 +17,8 @@ enum parameter_direction : std::int32_t {
 };
 
 // Reads (direction 0) or writes (direction 1) the record; any other direction
-// does nothing at all. ok is the flag host::open_file sets. A read starts from
+// does nothing at all. ok is the flag host::open_file sets; a write that
+// fails or a close that fails sets it back to 0. A read starts from
 // the defaults (keeping the step), so a short file leaves the rest of the
 // record at its defaults. A failed write shows message 10004.
 void parameter_file(std::int32_t direction, job_settings& record, std::uint8_t* ok);

@@ -13,6 +13,12 @@ bool current_directory(char* buffer, std::size_t size);
 // Changes the current directory (absolute or relative); false on failure.
 bool change_directory(const char* path);
 
+// Puts the file `from` in the place of `to`, replacing a file of that name in
+// one step (MoveFileEx with MOVEFILE_REPLACE_EXISTING; rename on POSIX), so
+// that `to` is either the old file or the new one, never a part of either.
+// False when it failed; `to` is then untouched.
+bool replace_file(const char* from, const char* to);
+
 // Starts a program without waiting for it, the way WinExec does (which finds
 // a bare program name in the current directory among others; the POSIX
 // stand-in looks only there). Returns WinExec's result: above 31 when the

@@ -56,6 +56,12 @@ bool change_directory(const char* path) {
     return !native.empty() && ::chdir(native.c_str()) == 0;
 }
 
+bool replace_file(const char* from, const char* to) {
+    const std::string native_from = path_map::to_native(from);
+    const std::string native_to = path_map::to_native(to);
+    return !native_from.empty() && !native_to.empty() && std::rename(native_from.c_str(), native_to.c_str()) == 0;
+}
+
 unsigned start_program(const char* command_line, int /*show_mode*/) {
     const std::string program = program_of(command_line);
     if (program.empty()) return file_not_found;

@@ -22,6 +22,10 @@ bool change_directory(const char* path) {
     return ::SetCurrentDirectoryA(path) != 0;
 }
 
+bool replace_file(const char* from, const char* to) {
+    return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 unsigned start_program(const char* command_line, int show_mode) {
     return ::WinExec(command_line, static_cast<UINT>(show_mode));
 }

@@ -286,8 +286,13 @@ std::size_t bounded_count(std::int32_t count, std::size_t capacity) {
 void write_stock_lines(output& out, const setup_record& r) {
     for (std::size_t k = 0; k < bounded_count(r.stock_count, max_stocks); ++k) {
         const stock_entry& stock = r.stocks[k];
-        const triple size{stock.upper.x - stock.lower.x, stock.upper.y - stock.lower.y,
-                          stock.upper.z - stock.lower.z};
+        // In double and narrowed like every other value: corners near the
+        // float range's ends would otherwise give a size of "inf".
+        const auto length = [](float upper, float lower) {
+            return numbers::to_float(static_cast<double>(upper) - static_cast<double>(lower));
+        };
+        const triple size{length(stock.upper.x, stock.lower.x), length(stock.upper.y, stock.lower.y),
+                          length(stock.upper.z, stock.lower.z)};
         const stock_line line{stock.shape, stock.lower, size, size.x, size.z};
         for (int row = 0; row < static_cast<int>(std::size(record_fields)); ++row) {
             if (!stock_field_applies(row, line.shape)) continue;

@@ -23,8 +23,11 @@ nci_fit_state& nci_fit_reader() {
 }
 
 void widen_stock_box(job_settings& r, double x, double y, double z) {
+    // A point or a tool of no length a box can hold (1e308, an overflowed
+    // 1e999) would give a box of infinite size: it widens nothing.
+    if (!is_usable_length(x) || !is_usable_length(y) || !is_usable_length(z)) return;
     const nci_fit_state& tool = nci_fit_reader();
-    const double radius = tool.diameter * 0.5;
+    const double radius = is_usable_length(tool.diameter) ? tool.diameter * 0.5 : 0.0;
     // The depth of a drill, or of a tool cutting to a set depth, is its tip.
     const double depth_radius =
         (tool.depth_flag != 0 || tool.tool_type == drill_tool_type) ? 0.0 : radius;
@@ -99,13 +102,29 @@ void apply_nci_parameters(job_settings& record, long code, const char* line) {
     }
 }
 
-bool read_nci_record(job_settings& record, nci_lines& lines, char (&line)[nci_fit_line_size]) {
+// One line into the buffer; the rest of a line too long for it is dropped,
+// so that code and parameter lines stay in pairs. (A full piece that ends in
+// a lone CR was ended by it.) The line feed, and a CR before it, may stay:
+// to the field scans they are white space, as the end of the line is.
+static char* read_cut_line(nci_lines& lines, char (&line)[nci_fit_line_size]) {
     const int size = static_cast<int>(nci_fit_line_size);
-    if (lines.read_for_fields(line, size) == nullptr) return false;
+    if (lines.read_for_fields(line, size) == nullptr) return nullptr;
+    if (line[nci_fit_line_size - 2] == '\0') return line;  // shorter than the buffer
+    std::size_t n = std::strlen(line);
+    if (n + 1 == nci_fit_line_size && line[n - 1] != '\n' && line[n - 1] != '\r') {
+        char rest[nci_fit_line_size];
+        while (lines.read(rest, size) != nullptr) {
+            n = std::strlen(rest);
+            if (n + 1 < nci_fit_line_size || rest[n - 1] == '\n') break;
+        }
+    }
+    return line;
+}
+
+bool read_nci_record(job_settings& record, nci_lines& lines, char (&line)[nci_fit_line_size]) {
+    if (read_cut_line(lines, line) == nullptr) return false;
     const long code = code_of(line);
-    if (lines.read_for_fields(line, size) == nullptr) return false;
-    // The line feed (and a CR before it) stay: to the field scans they are
-    // white space, as the end of the line is.
+    if (read_cut_line(lines, line) == nullptr) return false;
     apply_nci_parameters(record, code, line);
     return true;
 }

@@ -39,12 +39,19 @@ char* nci_lines::finish(char* buffer, int size) {
                 carry_ = next[0];
         }
     }
+    if (first_) {
+        first_ = false;
+        if (std::strncmp(buffer, "\xEF\xBB\xBF", 3) == 0) {
+            std::memmove(buffer, buffer + 3, std::strlen(buffer + 3) + 1);
+            length_ -= 3;
+        }
+    }
     return buffer;
 }
 
 char* nci_lines::read_up_to(char* buffer, int size, std::size_t max_length) {
     const std::size_t look = max_length + 2;  // a CR LF at the end counts as one character
-    if (carry_ != 0 || size < 2 || look + 2 > static_cast<std::size_t>(size)) return read(buffer, size);
+    if (carry_ != 0 || first_ || size < 2 || look + 2 > static_cast<std::size_t>(size)) return read(buffer, size);
     // A piece shorter than the buffer leaves this byte alone (see read_for_fields).
     buffer[size - 2] = '\0';
     if (host::fgets(buffer, size, stream_) == nullptr) return nullptr;
@@ -56,7 +63,7 @@ char* nci_lines::read_up_to(char* buffer, int size, std::size_t max_length) {
 }
 
 char* nci_lines::read_for_fields(char* buffer, int size) {
-    if (carry_ != 0 || size < 2) return read(buffer, size);
+    if (carry_ != 0 || first_ || size < 2) return read(buffer, size);
     // A piece shorter than the buffer leaves this byte alone: then there is
     // no CR at the buffer's end to look past, and nothing to measure.
     buffer[size - 2] = '\0';

@@ -2,7 +2,8 @@
 // fgets, so a line longer than the buffer comes in pieces. A carriage return
 // before the line feed is no part of the line on any platform: Windows text
 // mode drops it, and so does this reader, even when the CR is the last
-// character a full buffer can take.
+// character a full buffer can take. A UTF-8 byte-order mark that an editor
+// put before the first line is no part of it either.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,7 @@ private:
     std::FILE* stream_;
     char carry_ = 0;  // a character read ahead past a piece that ended in CR
     std::size_t length_ = 0;
+    bool first_ = true;
 };
 
 // The record code of a code line: its integer value as strtol reads it

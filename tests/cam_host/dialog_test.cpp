@@ -143,6 +143,15 @@ TEST_F(Dialog, WhatARealDialogRefusesStopsTheRun) {
          "host_set_item with handle"},
         {"hiding with handle 0", [] { fake::show_dialog(0, 0); }, nullptr, "",
          "host_show_dialog(0) while no dialog is running"},
+        {"a point pick while the dialog covers the graphics window", run_zorb_dialog,
+         [](contract::item_record r) {
+             if (r.event != 16) return;
+             double point[3];
+             std::uint8_t ok = 0;
+             fake::pick_point(point, &ok);
+         },
+         "dialog zorb\nevent 11 16\npick 1 2 3\nclose confirm\n",
+         "host_pick_point while dialog zorb is shown"},
         {"an unknown item state", run_zorb_dialog,
          [](contract::item_record r) { fake::set_item(r.handle, 1, 0x10); }, "dialog zorb\nclose confirm\n",
          "the host knows the states 0x20, 0x40 and 8"},

@@ -1,6 +1,7 @@
 // The host's file services: path parts, name completion, the chooser, and
 // the faults a script puts on files.
 #include <cstring>
+#include <vector>
 
 #include "files.hpp"
 #include "host_fixture.hpp"
@@ -166,6 +167,37 @@ TEST_F(FileServices, FaultsFailTheNamedFileOrKindOfOperation) {
     EXPECT_EQ(closed, EOF);
     EXPECT_EQ(read_file("other.txt"), "");
     EXPECT_TRUE(transcript_has("(fault, line 2) opening zorb.prm with \"wb\" fails"));
+}
+
+TEST_F(FileServices, AFaultWithACountStrikesOnlyThatOperation) {
+    write_file("JOB.NCI", "1\n");
+    static std::vector<int> opened;
+    static std::vector<int> printed;
+    static int closes[2];
+    opened.clear();
+    printed.clear();
+    fake::session = [] {
+        for (int i = 0; i < 3; ++i) {
+            std::FILE* f = fake::fopen("JOB.NCI", "r");
+            opened.push_back(f != nullptr);
+            if (f) fake::fclose(f);
+        }
+        for (int k = 0; k < 2; ++k) {
+            std::FILE* o = fake::fopen("OUT.TXT", "w");
+            for (int i = 0; i < 3; ++i) printed.push_back(fake::fprintf(o, "%d\n", i) >= 0);
+            closes[k] = fake::fclose(o);
+        }
+    };
+    const auto result = run("watch OUT.TXT\nwatch JOB.NCI\nfail open-read JOB.NCI 2\n"
+                            "fail write OUT.TXT 5\nfail close OUT.TXT 1\n");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(opened, (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(printed, (std::vector<int>{1, 1, 1, 1, 0, 1}));  // counted across both streams
+    EXPECT_EQ(closes[0], EOF);
+    EXPECT_EQ(closes[1], 0);
+    EXPECT_TRUE(transcript_has("watched file OUT.TXT: created, "));  // 4 bytes, or 6 in Windows text mode
+    EXPECT_TRUE(transcript_has("watched file JOB.NCI: unchanged"));
+    EXPECT_NE(host_.trace_text().find("-> 0 after 3 writes"), std::string::npos);
 }
 
 TEST_F(FileServices, ChooserWritesTheChosenPathOpensItAndCancelLeavesTheProposal) {

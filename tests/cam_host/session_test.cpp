@@ -94,6 +94,38 @@ TEST_F(Session, AnswersThatAreMissingOrOutOfOrderStopTheRun) {
     }
 }
 
+// For fuzzing: what the script does not answer, a user who gives up answers.
+TEST_F(Session, ALenientHostAnswersWhatTheScriptDoesNot) {
+    static double point[3];
+    static std::uint8_t pick_ok, input_ok, file_ok;
+    static std::int16_t choice, dialog;
+    static double value;
+    static char path[80];
+    fake::session = [] {
+        fake::pick_point(point, &pick_ok);
+        fake::show_menu(920, 10);
+        fake::get_menu_choice(&choice);
+        value = 7;
+        fake::input_real(10005, 0.0, 100.0, &value, &input_ok);
+        fake::wait_key();
+        std::snprintf(path, sizeof path, "X.NCI");
+        fake::pick_file(0, "", path, ".NCI", "r", &file_ok);
+        dialog = fake::run_dialog("zorb", 1, 1, 1, fake::get_dialog_parent(), 0, 0);
+    };
+    host_.answer_leniently(true);
+    // The menu line answers nothing the plug-in asks at that point, and the
+    // last pick is never asked for: both are passed over.
+    const auto result = run("menu 4\npick 1 2 3\ndialog zorb\nkey\nevent 3 16\npick 9 9 9\n");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(pick_ok, 0);
+    EXPECT_EQ(choice, 4);
+    EXPECT_EQ(input_ok, 0);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(file_ok, 0);
+    EXPECT_EQ(dialog, 0);  // closed confirmed at the script's end
+    EXPECT_TRUE(transcript_has("(no answer in the script for a point pick (host_pick_point): the default)"));
+}
+
 TEST_F(Session, AnsweredRequestsGiveTheScriptsValues) {
     static double point[3], step = 0.1;
     static std::uint8_t ok_point, ok_cancel, ok_step;

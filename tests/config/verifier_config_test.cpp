@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +135,7 @@ TEST_F(ConfigFile, ReaderTakesEachKindOfLine) {
         {"ParsedFlag = maybe\n", "ParsedFlag", "ParsedFlag = OFF"},
         {"SpindleCheck = ON\n", "SpindleCheck", "SpindleCheck = ON"},
         {"AlbFilename = c:\\jobs\\a.nc\n", "AlbFilename", "AlbFilename = C:\\JOBS\\A.NC"},
+        {"AlbFilename = az_zz.nc\n", "AlbFilename", "AlbFilename = AZ_ZZ.NC"},  // both ends of a-z
         {"VideoMode = vga 640\n", "VideoMode", "VideoMode = VGA"},
         {"QiroInputExt = toolong\n", "QiroInputExt", "QiroInputExt = TOOL"},  // cut to its field
         {"AlbFilename = " + std::string(200, 'a') + "\n", "AlbFilename",
@@ -163,6 +165,43 @@ TEST_F(ConfigFile, ReaderTakesEachKindOfLine) {
         SCOPED_TRACE(c.lines.substr(0, 40));
         zorb::default_config();  // what the previous run left
         EXPECT_EQ(line_of(rewritten(header() + c.lines), c.key), c.expected);
+    }
+}
+
+TEST_F(ConfigFile, FilesEditedByHandOrByOtherPrograms) {
+    struct Case {
+        const char* what;
+        std::string bytes;  // the whole file, as it is on disk
+        const char* key;
+        std::string expected;  // the key's line after read and rewrite
+    };
+    const std::string crlf = zorb_test::with_crlf(header() + "SysStep = 7\nQiroRes = fine\n");
+    const Case cases[] = {
+        {"CR LF line ends", crlf, "SysStep", "SysStep = 7"},
+        {"CR LF line ends, a word", crlf, "QiroRes", "QiroRes = FINE"},
+        {"tabs around the parts", header() + "\tSysStep\t=\t7\t; note\n", "SysStep", "SysStep = 7"},
+        {"a byte-order mark before a key", "\xEF\xBB\xBFSysStep = 7\n", "SysStep", "SysStep = 7"},
+        {"a byte-order mark before the header", "\xEF\xBB\xBF" + header() + "SysStep = 7\n", "SysStep",
+         "SysStep = 7"},
+        {"a 300-character value is cut to its field", header() + "Project_Name = " + std::string(300, 'p') + "\n",
+         "Project_Name", "Project_Name = " + std::string(79, 'P')},
+        {"a key given twice: the later line", header() + "SysStep = 7\nTurboStep = 3\nSysStep = 9\n", "SysStep",
+         "SysStep = 9"},
+        {"a lower-case copy of a key is no key", header() + "SysStep = 7\nsysstep = 9\nSYSSTEP = 8\n", "SysStep",
+         "SysStep = 7"},
+        {"empty: the values held before, repaired", "", "SysStep", "SysStep = 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zorb::default_config();
+        work.write_file(file, c.bytes);
+        in_session(work, [] {
+            zorb::read_config();
+            EXPECT_TRUE(zorb::write_config());
+        });
+        const std::string text = work.read_text(file);
+        EXPECT_EQ(line_of(text, c.key), c.expected);
+        EXPECT_EQ(text.rfind(header(), 0), 0u);
     }
 }
 
@@ -264,13 +303,27 @@ TEST_F(ConfigFile, WriteTellsWhetherTheFileWasWritten) {
     EXPECT_FALSE(work.has_file("NOWHERE"));
 }
 
-TEST_F(ConfigFile, AFileThatCannotBeCompletedIsReported) {
-    for (const auto& fault : zorb_test::write_faults("CONFIG.INI")) {
+// The new file is written beside the old one, as CONFIG.TMP: one that cannot
+// be completed is reported and never replaces CONFIG.INI.
+TEST_F(ConfigFile, AFileThatCannotBeCompletedIsReportedAndTheOldOneKept) {
+    const std::string old_file = header() + "SysStep = 7\n";
+    auto faults = zorb_test::write_faults("CONFIG.TMP");
+    faults.push_back({"the new file cannot be created", "fail open-write CONFIG.TMP\n", false});
+    for (const auto& fault : faults) {
         SCOPED_TRACE(fault.what);
-        if (fault.device_full && !work.link_to_full_device(file)) GTEST_SKIP() << "no /dev/full";
+        work.write_text(file, old_file);
+        if (fault.device_full && !work.link_to_full_device("SYSTEM/CONFIG.TMP")) continue;
         zorb::default_config();
         EXPECT_FALSE(write(fault.script));
+        EXPECT_EQ(work.read_text(file), old_file);
+        std::error_code ignored;
+        std::filesystem::remove(work.native_file("SYSTEM/CONFIG.TMP"), ignored);
     }
+    // Without a fault the new file takes the old one's place.
+    zorb::default_config();
+    EXPECT_TRUE(write());
+    EXPECT_EQ(line_of(work.read_text(file), "SysStep"), "SysStep = 5");
+    EXPECT_FALSE(work.has_file("SYSTEM/CONFIG.TMP"));
 }
 
 TEST(ConfigLine, SplitKeyValue) {

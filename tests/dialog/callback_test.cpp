@@ -2,6 +2,8 @@
 // host on PART1.NCI (box X 0..100, Y 0..10, Z 5..-20, X and Y margins 1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -93,28 +95,56 @@ TEST_F(Callback, ShownEventOfItemTwelveRefreshesAndBothWorkedEventsAct) {
 }
 
 TEST_F(Callback, StockSizeResizesAboutTheCentreAndClearsThatAxisMargins) {
-    run_dialog("event 5 16 real 40\n");
-    const job_settings& r = zorb::settings();
-    EXPECT_EQ(r.y_min, -15.0);
-    EXPECT_EQ(r.y_max, 25.0);
-    EXPECT_EQ(r.margin_y_min, 0.0);
-    EXPECT_EQ(r.margin_y_max, 0.0);
-    EXPECT_EQ(r.box_source, 1);
-    EXPECT_EQ(r.x_min, 0.0);
-    EXPECT_EQ(r.x_max, 100.0);
-    EXPECT_EQ(r.margin_x_min, 1.0);
-    EXPECT_EQ(r.z_top, 5.0);
-    EXPECT_EQ(r.z_bottom, -20.0);
-    ASSERT_EQ(host.displays_of(5).size(), 2u);
-    EXPECT_EQ(host.displays_of(5)[1].real, 40.0);
-    EXPECT_EQ(host.displays_of(4)[1].real, 102.0);
-    EXPECT_EQ(host.item_state(10), 0x40);
-    EXPECT_EQ(host.item_state(11), 0x20);
-    EXPECT_EQ(stores(), 12u);  // not redrawn
+    // MARGINS.NCI: the box of PART1.NCI with a margin of 1 on every side.
+    work.write_file("MARGINS.NCI", "1013\n0 2. 0. 0 0 0 0 0 1\n1\n0 0. 0. 5. 10.\n1\n0 100. 10. -20. 10.\n");
+    struct Case {
+        const char* file;
+        int item;
+        double x_min, x_max, y_min, y_max, z_top, z_bottom;
+        double margin_x, margin_y, margin_z;  // each axis's two margins afterwards
+        double shown[3];                      // items 4 to 6 afterwards
+    };
+    const Case cases[] = {
+        {"PART1", 5, 0, 100, -15, 25, 5, -20, 1, 0, 0, {102, 40, 25}},
+        {"MARGINS", 4, 30, 70, 0, 10, 5, -20, 0, 1, 1, {40, 12, 27}},
+        {"MARGINS", 5, 0, 100, -15, 25, 5, -20, 1, 0, 1, {102, 40, 27}},
+        {"MARGINS", 6, 0, 100, 0, 10, 12.5, -27.5, 1, 1, 0, {102, 12, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " item " + std::to_string(c.item));
+        Host fresh;
+        reset_plugin_state();
+        const std::string script = std::string("nci-directory {work}\nchoose-file {work}") + c.file +
+                                   ".NCI\ndialog zorb\nevent " + std::to_string(c.item) +
+                                   " 16 real 40\nclose confirm\n";
+        auto result = run_session_script(fresh, work, script);
+        ASSERT_TRUE(result.ok) << result.error;
+        const job_settings& r = zorb::settings();
+        EXPECT_EQ(r.x_min, c.x_min);
+        EXPECT_EQ(r.x_max, c.x_max);
+        EXPECT_EQ(r.y_min, c.y_min);
+        EXPECT_EQ(r.y_max, c.y_max);
+        EXPECT_EQ(r.z_top, c.z_top);
+        EXPECT_EQ(r.z_bottom, c.z_bottom);
+        EXPECT_EQ(r.margin_x_min, c.margin_x);
+        EXPECT_EQ(r.margin_x_max, c.margin_x);
+        EXPECT_EQ(r.margin_y_min, c.margin_y);
+        EXPECT_EQ(r.margin_y_max, c.margin_y);
+        EXPECT_EQ(r.margin_z_top, c.margin_z);
+        EXPECT_EQ(r.margin_z_bottom, c.margin_z);
+        EXPECT_EQ(r.box_source, 1);
+        for (int item = 4; item <= 6; ++item) {
+            ASSERT_EQ(fresh.displays_of(item).size(), 2u);
+            EXPECT_EQ(fresh.displays_of(item)[1].real, c.shown[item - 4]) << item;
+        }
+        EXPECT_EQ(fresh.item_state(10), 0x40);
+        EXPECT_EQ(fresh.item_state(11), 0x20);
+        EXPECT_EQ(trace_of(fresh, "host_store_entity").size(), 12u);  // not redrawn
+    }
 }
 
-TEST_F(Callback, StockSizeOfZeroOrLessIsIgnored) {
-    for (const char* value : {"0", "-5"}) {
+TEST_F(Callback, StockSizeThatIsNoPositiveLengthIsIgnored) {
+    for (const char* value : {"0", "-5", "inf", "-inf", "nan"}) {
         SCOPED_TRACE(value);
         Host fresh;
         reset_plugin_state();
@@ -140,6 +170,20 @@ TEST_F(Callback, AllowancesTakeAnyValueWithoutRedrawOrRefresh) {
     EXPECT_EQ(r.allowance_z, 0.5);
     EXPECT_EQ(host.displays().size(), 12u);
     EXPECT_EQ(stores(), 12u);
+
+    // A value that is no length is ignored; the next good one is taken.
+    Host fresh;
+    reset_plugin_state();
+    ASSERT_TRUE(run_session_script(fresh, work,
+                                   std::string(open_part1) +
+                                       "event 7 16 real 2\nevent 7 16 real inf\nevent 8 16 real nan\n"
+                                       "event 9 16 real -inf\nevent 9 16 real 1e300\nevent 8 16 real 3\n"
+                                       "event 12 16\nclose confirm\n")
+                    .ok);
+    EXPECT_EQ(r.allowance_x, 2.0);
+    EXPECT_EQ(r.allowance_y, 3.0);
+    EXPECT_EQ(r.allowance_z, 0.0);
+    for (const auto& d : fresh.displays()) EXPECT_TRUE(std::isfinite(d.real)) << d.item;
 }
 
 TEST_F(Callback, APickSetsTheBoxClearsTheAllowancesAndChoosesItemEleven) {
@@ -224,15 +268,46 @@ TEST_F(Callback, TypedFileNames) {
     EXPECT_EQ(missing.displays().size(), 12u);
 }
 
-TEST_F(Callback, ATypedNameOverSeventyNineCharactersIsCut) {
+TEST_F(Callback, ATypedPathOverSeventyNineCharactersIsRefusedAndTheLastFileKept) {
     std::string name = "LONG";
     while (work.windows().size() + name.size() + 4 < 100) name += "X";
     name += ".NCI";
     work.write_file(name, "1\n0 1. 2. 3. 10.\n");
     const std::string full = work.windows() + name;
     ASSERT_GT(full.size(), 79u);
-    run_dialog("event 1 16 text " + full + "\n");
-    EXPECT_EQ(std::string(zorb::settings().nci_path), full.substr(0, 79));
+    run_dialog("event 1 16 text " + full + "\nkey\nevent 4 16 real 50\n");
+    const std::string part1 = work.windows() + "PART1.NCI";
+    EXPECT_STREQ(zorb::settings().nci_path, part1.c_str());
+    EXPECT_STREQ(host.variables().nci_name, part1.c_str());
+    EXPECT_EQ(transcript_count(host, "prompt: NCI file path longer than 79 characters!"), 1);
+    EXPECT_EQ(transcript_count(host, "message 10000"), 0);
+    EXPECT_EQ(trace_of(host, "host_refresh_dialog(").size(), 1u);
+    // Not measured nor drawn; the dialog came back and still works.
+    EXPECT_EQ(zorb::settings().y_max, 10.0);
+    EXPECT_EQ(stores(), 12u);
+    EXPECT_EQ(host.displays_of(4).back().real, 50.0);
+    EXPECT_EQ(host.displays_of(1).back().text, "PART1.NCI");
+    const auto calls = screen_calls(host);
+    const auto hide = std::find(calls.begin(), calls.end(), "host_show_dialog(10801, 0)");
+    ASSERT_NE(hide, calls.end());
+    const std::vector<std::string> report(hide, hide + 6);
+    EXPECT_EQ(report, (std::vector<std::string>{"host_show_dialog(10801, 0)", "host_clear_prompt()",
+                                                "host_show_prompt(\"NCI file path longer than 79 characters!\")",
+                                                "host_wait_key()", "host_clear_prompt()",
+                                                "host_show_dialog(10801, 1)"}));
+
+    // Exactly 79 characters is taken.
+    std::string fits = "FIT";
+    while (work.windows().size() + fits.size() + 4 < 79) fits += "X";
+    fits += ".NCI";
+    work.write_file(fits, "1\n0 1. 2. 3. 10.\n");
+    Host second;
+    reset_plugin_state();
+    ASSERT_TRUE(run_session_script(second, work, std::string(open_part1) + "event 1 16 text " + fits +
+                                                     "\nclose confirm\n")
+                    .ok);
+    EXPECT_EQ(std::string(zorb::settings().nci_path), work.windows() + fits);
+    EXPECT_EQ(std::strlen(zorb::settings().nci_path), 79u);
 }
 
 TEST_F(Callback, ChoosingAFileAndCancellingTheChooser) {

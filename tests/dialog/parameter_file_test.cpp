@@ -2,7 +2,9 @@
 // services.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "dialog/dialog_harness.hpp"
@@ -27,12 +29,18 @@ std::string bytes_of(const job_settings& r) {
     return std::string(reinterpret_cast<const char*>(&r), sizeof r);
 }
 
-// Every byte set, the path's bytes after its NUL included.
+// The record's doubles, in file order.
+double* doubles_of(job_settings& r) { return &r.x_min; }
+constexpr int double_count = 19;
+
+// Every byte set, the path's bytes after its NUL included; every double a
+// different length a dialog could have stored.
 job_settings patterned_record() {
     job_settings r;
     auto* bytes = reinterpret_cast<unsigned char*>(&r);
     for (std::size_t i = 0; i < sizeof r; ++i) bytes[i] = static_cast<unsigned char>(i * 7 + 3);
     std::memcpy(r.nci_path, "C:\\JOBS\\PART1.NCI", 18);  // the rest of the 80 bytes keeps the pattern
+    for (int i = 0; i < double_count; ++i) doubles_of(r)[i] = -40.25 + 3.5 * i;
     r.nudge_step = 0.5;
     return r;
 }
@@ -87,6 +95,50 @@ TEST_F(ParameterFile, APathFillingAllEightyBytesIsCutToSeventyNine) {
               0);
 }
 
+TEST_F(ParameterFile, ValuesNoDialogCouldStoreTakeTheDefaults) {
+    const double defaults[double_count] = {
+        zorb::empty_box_limit, zorb::empty_box_limit, -zorb::empty_box_limit,   // x_min, y_min, z_top
+        -zorb::empty_box_limit, -zorb::empty_box_limit, zorb::empty_box_limit,  // x_max, y_max, z_bottom
+        0, 0, 0, 0, 0, 0, 0, 0, 0,  // allowances, margins
+        0.3,                        // nudge_step: the step kept by the reset
+        0, 0, 0,                    // centre
+    };
+    const double bad[] = {std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL, 1e308, -1e308, 1.5e38};
+    for (double value : bad) {
+        SCOPED_TRACE(value);
+        // Every field bad at once, and each one alone among good ones.
+        for (int only = -1; only < double_count; ++only) {
+            job_settings stored = patterned_record();
+            for (int i = 0; i < double_count; ++i)
+                if (only < 0 || i == only) doubles_of(stored)[i] = value;
+            work.write_file("zorb.prm", bytes_of(stored));
+            job_settings record{};
+            record.nudge_step = 0.3;
+            std::uint8_t ok = 0;
+            Host fresh;
+            ASSERT_TRUE(run_in_session(fresh, work, "", [&] { zorb::parameter_file(0, record, &ok); }).ok);
+            EXPECT_EQ(ok, 1);
+            for (int i = 0; i < double_count; ++i) {
+                const bool replaced = only < 0 || i == only;
+                EXPECT_EQ(doubles_of(record)[i], replaced ? defaults[i] : doubles_of(stored)[i])
+                    << "field " << i << " of " << only;
+            }
+            EXPECT_STREQ(record.nci_path, stored.nci_path);
+            EXPECT_EQ(record.box_source, stored.box_source);
+        }
+    }
+    // The empty box's own limits are values a dialog stores.
+    job_settings empty{};
+    empty.nudge_step = 0.3;
+    std::uint8_t ok = 0;
+    in_session(work, [&] { zorb::reset_job_settings(empty, false); });
+    work.write_file("zorb.prm", bytes_of(empty));
+    job_settings record{};
+    record.nudge_step = 0.3;
+    in_session(work, [&] { zorb::parameter_file(0, record, &ok); });
+    EXPECT_EQ(bytes_of(record), bytes_of(empty));
+}
+
 TEST_F(ParameterFile, FailuresToOpen) {
     // Unreadable: the defaults stand, the previous step kept.
     work.write_file("zorb.prm", bytes_of(patterned_record()));
@@ -110,6 +162,21 @@ TEST_F(ParameterFile, FailuresToOpen) {
                     .ok);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(transcript_count(second, "message 10004: Cannot write the file zorb.prm"), 1);
+}
+
+TEST_F(ParameterFile, AWriteThatCannotBeCompletedIsReportedAndNotOk) {
+    for (const auto& fault : write_faults("zorb.prm")) {
+        SCOPED_TRACE(fault.what);
+        if (fault.device_full && !work.link_to_full_device("zorb.prm")) continue;
+        Host fresh;
+        job_settings record = patterned_record();
+        std::uint8_t ok = 1;
+        ASSERT_TRUE(run_in_session(fresh, work, fault.script, [&] { zorb::parameter_file(1, record, &ok); }).ok);
+        EXPECT_EQ(ok, 0);
+        EXPECT_EQ(transcript_count(fresh, "message 10004: Cannot write the file zorb.prm"), 1);
+        std::error_code ignored;
+        std::filesystem::remove(work.native_file("zorb.prm"), ignored);
+    }
 }
 
 TEST_F(ParameterFile, OtherDirectionsDoNothingAtAll) {

@@ -325,8 +325,11 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
          "can't write TEMP\\PART1.STP!", false, false},
         {"a write of the setup file fails", [](Run&) {}, "fail write PART1.STP\n", "can't write TEMP\\PART1.STP!",
          true, false},
-        {"CONFIG.INI cannot be written", [](Run&) {}, "fail open-write CONFIG.INI\n", "CONFIG.INI!", true, false},
-        {"closing CONFIG.INI fails", [](Run&) {}, "fail close CONFIG.INI\n", "CONFIG.INI!", true, true},
+        // CONFIG.INI is written beside the old one, as CONFIG.TMP, and the old
+        // one is replaced only by a complete new one.
+        {"CONFIG.INI cannot be written", [](Run&) {}, "fail open-write CONFIG.TMP\n", "CONFIG.INI!", true, false},
+        {"a write of CONFIG.INI fails", [](Run&) {}, "fail write CONFIG.TMP\n", "CONFIG.INI!", true, false},
+        {"closing CONFIG.INI fails", [](Run&) {}, "fail close CONFIG.TMP\n", "CONFIG.INI!", true, false},
         {"WQIRO.EXE is missing", [](Run& t) { fs::remove(t.work.native_file("WQIRO/WQIRO.EXE")); }, "",
          "can't start WQIRO.EXE!", true, true},
         {"the NCI extension does not fit Qiro's field",

@@ -160,6 +160,20 @@ TEST_F(SetupFile, StockLinesByShape) {
         << text;
 }
 
+// Found by fuzzing: corners at the ends of the float range gave a size of
+// "inf"; a size beyond the range is the largest float, as every value is.
+TEST_F(SetupFile, StockSizesBeyondTheFloatRangeAreTheLargestFloat) {
+    auto& r = setup();
+    r.stock_count = 2;
+    r.stocks[0] = {zorb::shape_box, {-3.3e38f, 0, -3.4e38f}, {3.3e38f, 1, 3.4e38f}};
+    r.stocks[1] = {zorb::shape_cylinder, {-3.3e38f, 0, -3.4e38f}, {3.3e38f, 1, 3.4e38f}};
+    const std::string text = written();
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    const std::string largest = "340282346638528859811704183484516925440.0000";
+    EXPECT_NE(text.find("Lengths=[" + largest + ",1.0000," + largest + "]"), std::string::npos) << text;
+    EXPECT_NE(text.find("Diameter=" + largest + " Height=" + largest + " "), std::string::npos) << text;
+}
+
 TEST_F(SetupFile, ToolLinesByType) {
     struct Case {
         const char* what;

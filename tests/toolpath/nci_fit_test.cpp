@@ -110,6 +110,11 @@ TEST(NciFit, RecordsWidenTheBoxAndSetTheMargins) {
         {"lines pair strictly: an unknown code takes the next line with it",
          FLAT_05 "999\n1\n0 1 2 3 0\n", {EMPTY_BOX, 0, 0, 0, 0, 0, 0}},
         {"no widening record leaves the box empty", "0\n0 1 2 3\n", {EMPTY_BOX, 0, 0, 0, 0, 0, 0}},
+        // Found by fuzzing: such values made a box of infinite size.
+        {"a point beyond the box's limits widens nothing", FLAT_05 MOVE_123 "1\n0 1e308 2 3 0\n1\n0 1 -1e39 3 0\n",
+         {1, 2, 3, 1, 2, 3, q, q, q, q, q, q}},
+        {"a tool of no usable size leaves no margin", "1013\n0 1e999 0 0 0 0 0 0 1\n" MOVE_123,
+         {1, 2, 3, 1, 2, 3, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         for (bool crlf : {false, true}) {

@@ -106,6 +106,13 @@ TEST(StockBoxPick, TwoPointsSetTheOrderedBoxAndClearTheChangedMargins) {
          true, {0, 0, 4, 3, 3, 4}, true, true, false},
         {"the same X changes Y and Z only", {1, 1, 1, 2, 2, 0}, "pick 5 0 0\npick 5.00005 8 -2",
          true, {1, 0, 0, 2, 8, -2}, false, true, true},
+        // Exactly the tolerance apart is still the same coordinate.
+        {"X exactly 0.0001 apart is kept", {1, 1, 4, 2, 2, -6}, "pick 0 0 0\npick 0.0001 8 -2",
+         true, {1, 0, 0, 2, 8, -2}, false, true, true},
+        {"Y exactly 0.0001 apart is kept", {1, 1, 4, 2, 2, -6}, "pick 0 0 0\npick 8 0.0001 -2",
+         true, {0, 1, 0, 8, 2, -2}, true, false, true},
+        {"Z exactly 0.0001 apart is kept", {1, 1, 4, 2, 2, -6}, "pick 0 0 0\npick 8 8 0.0001",
+         true, {0, 0, 4, 8, 8, -6}, true, true, false},
         {"a box left without X is not valid", {0, 1, 1, 0, 2, 0}, "pick 5 0 0\npick 5 8 -2",
          false, {0, 0, 0, 0, 8, -2}, false, true, true},
     };

@@ -48,6 +48,8 @@ TEST(ToolpathScan, CodeLinesAreFoundByLength) {
         {"a short line after an unknown code is a code line", "11\n1\n0 4 5 0\n", 0, true, 4, 5},
         {"each piece of a long line is examined as a line",
          std::string(131, 'x') + "1001\n0 0 0 7 2\n", 1, false, 0, 0},
+        {"1004 takes its parameter line and drops it", "1004\n1\n1\n0 4 5 0\n", 0, true, 4, 5},
+        {"an unknown 1005 leaves its next line to be examined", "1005\n1\n0 4 5 0\n", 0, true, 4, 5},
         {"a code line that ends the file ends the scan", "1013\n0 1 0 0 0 0 0 0 1\n1001\n", 0, false,
          0, 0},
     };
@@ -106,16 +108,17 @@ TEST(ToolpathScan, TheToolDefinitionGivesTheShape) {
         float diameter, corner_radius;
         std::int32_t tool_type, shape;
     };
+    // Shapes by their values, which the setup file's tool types are: 1 flat,
+    // 2 ball, 3 bull, 4 drill.
     const Case cases[] = {
-        {"flat", "0 0.5 0 0 0 0 0 0 1", 0.5f, 0.0f, 1, zorb::shape_flat},
-        {"ball", "0 0.5 0.25 0 0 0 0 0 1", 0.5f, 0.25f, 1, zorb::shape_ball},
-        {"no size at all is a ball", "0 0 0 0 0 0 0 0 1", 0.0f, 0.0f, 1, zorb::shape_ball},
-        {"bull", "0 0.5 0.1 0 0 0 0 0 1", 0.5f, 0.1f, 1, zorb::shape_bull},
-        {"type 3 is a drill whatever the radii", "0 0.5 0.25 0 0 0 0 0 3", 0.5f, 0.25f, 3,
-         zorb::shape_drill},
-        {"the type is cut toward zero", "0 0.5 0.1 0 0 0 0 0 3.9", 0.5f, 0.1f, 3, zorb::shape_drill},
-        {"words in fields 5 to 8 hide the type", "0 0.5 0.1 0 A B C D 3", 0.5f, 0.1f, 0,
-         zorb::shape_bull},
+        {"flat", "0 0.5 0 0 0 0 0 0 1", 0.5f, 0.0f, 1, 1},
+        {"ball", "0 0.5 0.25 0 0 0 0 0 1", 0.5f, 0.25f, 1, 2},
+        {"no size at all is a ball", "0 0 0 0 0 0 0 0 1", 0.0f, 0.0f, 1, 2},
+        {"bull", "0 0.5 0.1 0 0 0 0 0 1", 0.5f, 0.1f, 1, 3},
+        {"type 3 is a drill whatever the radii", "0 0.5 0.25 0 0 0 0 0 3", 0.5f, 0.25f, 3, 4},
+        {"the type is cut toward zero", "0 0.5 0.1 0 0 0 0 0 3.9", 0.5f, 0.1f, 3, 4},
+        {"words in fields 5 to 8 hide the type", "0 0.5 0.1 0 A B C D 3", 0.5f, 0.1f, 0, 3},
+        {"a diameter of 9 starts a field like any digit", "0 9 0 0 0 0 0 0 1", 9.0f, 0.0f, 1, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -225,6 +228,8 @@ TEST(NciField, FieldsStartAtABlankBeforeADigitMinusOrPoint) {
         {2, "1 .5", 0.5f},
         {2, "1  -3", -3},
         {2, "1 0.1", 0.1f},   // single precision
+        {2, "1 9.5 7", 9.5f},  // a field may start with any digit
+        {3, "1 99 7", 7},
         {2, std::string(128, '1') + " 7", 7},
         {2, std::string(130, '1') + " 7", 0},  // past the 131 characters looked at
     };
