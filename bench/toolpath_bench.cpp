@@ -173,7 +173,7 @@ size_result measure(const std::string& directory, std::int64_t records, int reps
 
 int main(int argc, char** argv) {
     std::string directory = (fs::temp_directory_path() / "zorb_bench").string();
-    int reps = 5;
+    int reps = 9;
     std::vector<std::int64_t> sizes;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
