@@ -28,17 +28,11 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+. scripts/wine.sh
 run=()
 if [ "$platform" = windows ]; then
   build=${build:-build/windows}
-  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  if [ -z "${WINEPREFIX:-}" ]; then
-    export WINEPREFIX="$PWD/build/wine"
-    mkdir -p "$WINEPREFIX"
-    wineserver -p
-    trap 'wineserver -k 2>/dev/null || true' EXIT
-    wineboot -i >/dev/null 2>&1 </dev/null
-  fi
+  use_wine
   run=(wine)
   host=$build/sim/cam_host/zorb-host.exe plugin=$build/src/zorb.dll generator=$build/bench/toolpath_bench.exe
   qiro=$build/sim/verifier/WQIRO.EXE

@@ -41,18 +41,11 @@ if [ -z "$build" ]; then
   rm -f "$log"
 fi
 
+. scripts/wine.sh
 run=()
 if [ "$platform" = windows ]; then
   host=$build/sim/cam_host/zorb-host.exe plugin=$build/src/zorb.dll qiro=$build/sim/verifier/WQIRO.EXE
-  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-  if [ -z "${WINEPREFIX:-}" ]; then
-    # Our own Wine prefix and server, ended however the demo ends.
-    export WINEPREFIX="$PWD/build/wine"
-    mkdir -p "$WINEPREFIX"
-    wineserver -p
-    trap 'wineserver -k 2>/dev/null || true' EXIT
-    wineboot -i >/dev/null 2>&1 </dev/null
-  fi
+  use_wine
   run=(wine)
 else
   host=$build/sim/cam_host/zorb-host plugin=$build/src/libzorb.so qiro=$build/sim/verifier/WQIRO.EXE

@@ -22,6 +22,17 @@ char* nci_lines::read(char* buffer, int size) {
     return finish(buffer, size);
 }
 
+void nci_lines::look_past_cr(char* cr) {
+    // A full buffer ends in CR: the line ends there when LF follows; any
+    // other character starts the next piece.
+    char next[2] = {};
+    if (host::fgets(next, 2, stream_) == nullptr) return;
+    if (next[0] == '\n')
+        *cr = '\n';
+    else
+        carry_ = next[0];
+}
+
 char* nci_lines::finish(char* buffer, int size) {
     std::size_t n = std::strlen(buffer);
     length_ = n;
@@ -30,14 +41,7 @@ char* nci_lines::finish(char* buffer, int size) {
         buffer[n - 1] = '\0';
         length_ = n - 1;
     } else if (n >= 1 && buffer[n - 1] == '\r' && n == static_cast<std::size_t>(size - 1)) {
-        // The buffer is full and ends in CR: look one character ahead.
-        char next[2] = {};
-        if (host::fgets(next, 2, stream_) != nullptr) {
-            if (next[0] == '\n')
-                buffer[n - 1] = '\n';
-            else
-                carry_ = next[0];
-        }
+        look_past_cr(buffer + n - 1);
     }
     if (first_) {
         first_ = false;
@@ -70,15 +74,7 @@ char* nci_lines::read_for_fields(char* buffer, int size) {
     if (host::fgets(buffer, size, stream_) == nullptr) return nullptr;
     if (buffer[size - 2] == '\0') return buffer;
     const std::size_t n = std::strlen(buffer);
-    if (n == static_cast<std::size_t>(size - 1) && buffer[n - 1] == '\r') {
-        char next[2] = {};
-        if (host::fgets(next, 2, stream_) != nullptr) {
-            if (next[0] == '\n')
-                buffer[n - 1] = '\n';
-            else
-                carry_ = next[0];
-        }
-    }
+    if (n == static_cast<std::size_t>(size - 1) && buffer[n - 1] == '\r') look_past_cr(buffer + n - 1);
     return buffer;
 }
 

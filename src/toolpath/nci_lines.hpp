@@ -34,6 +34,7 @@ private:
     // Measures a line just read, drops a CR before its line feed and looks
     // past a CR that ends a full buffer.
     char* finish(char* buffer, int size);
+    void look_past_cr(char* cr);
     std::FILE* stream_;
     char carry_ = 0;  // a character read ahead past a piece that ended in CR
     std::size_t length_ = 0;
