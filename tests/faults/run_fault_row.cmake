@@ -170,15 +170,9 @@ function(run_once faults)
   write_session(${BASE}/fault.session "${faults}" "${KEY}")
   write_session(${BASE}/clean.session "" "")
 
-  if(NOT CONDITION)
-    # A script's fault: both sessions in one loaded plug-in.
-    play(${home} ${BASE}/fault.session ${BASE}/clean.session)
-    check_transcript(1)
-    math(EXPR total "${STARTS} + 1")
-    expect_starts(${home} ${total})
-    return()
-  endif()
-  # A condition of the disk: the faulty session, then the condition mended.
+  # The faulty session, then (the condition of the disk mended) a clean one.
+  # Qiro runs on its own: the first session's Qiro must have read its job
+  # before the next run rewrites it, so the starts are awaited in between.
   play(${home} ${BASE}/fault.session)
   check_transcript(1)
   expect_starts(${home} ${STARTS})
