@@ -17,10 +17,6 @@ move_totals& box_move_totals() {
     return totals;
 }
 
-bool is_usable_length(double value) {
-    return std::isfinite(value) && std::fabs(value) <= empty_box_limit;
-}
-
 void reset_job_settings(job_settings& record, bool fresh_step) {
     const double kept_step = record.nudge_step;
     box_move_totals() = {};

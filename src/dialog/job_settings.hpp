@@ -2,6 +2,7 @@
 // exactly the parameter file zorb.prm. Lengths are in the job's units.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -79,8 +80,9 @@ inline constexpr double empty_box_limit = 9.999999999999998e37;
 // Whether a length read from a file or typed by the user can stand in the
 // record: finite and no farther out than the empty box's limit. Anything else
 // (NaN, infinities, 1e308) would reach the prompts and the drawing as "nan" or
-// overflow the stock sums.
-bool is_usable_length(double value);
+// overflow the stock sums. Inline: the fit reader asks for every point. NaN
+// and the infinities fail the comparison.
+inline bool is_usable_length(double value) { return std::fabs(value) <= empty_box_limit; }
 
 // The defaults: all zero, the box empty (crossed limits, so that the first
 // position fed in sets both limits of each axis), the move totals 0, and the

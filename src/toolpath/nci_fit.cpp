@@ -1,6 +1,5 @@
 #include "toolpath/nci_fit.hpp"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,10 +15,6 @@ namespace {
 constexpr std::int32_t text_reading_toolpath = 10006;
 constexpr std::int32_t drill_tool_type = 3;
 
-// is_usable_length, without a call: it runs for every point of the file.
-// False for NaN and the infinities too.
-bool usable(double value) { return std::fabs(value) <= empty_box_limit; }
-
 }  // namespace
 
 nci_fit_state& nci_fit_reader() {
@@ -30,9 +25,9 @@ nci_fit_state& nci_fit_reader() {
 void widen_stock_box(job_settings& r, double x, double y, double z) {
     // A point or a tool of no length a box can hold (1e308, an overflowed
     // 1e999) would give a box of infinite size: it widens nothing.
-    if (!usable(x) || !usable(y) || !usable(z)) return;
+    if (!is_usable_length(x) || !is_usable_length(y) || !is_usable_length(z)) return;
     const nci_fit_state& tool = nci_fit_reader();
-    const double radius = usable(tool.diameter) ? tool.diameter * 0.5 : 0.0;
+    const double radius = is_usable_length(tool.diameter) ? tool.diameter * 0.5 : 0.0;
     // The depth of a drill, or of a tool cutting to a set depth, is its tip.
     const double depth_radius =
         (tool.depth_flag != 0 || tool.tool_type == drill_tool_type) ? 0.0 : radius;
