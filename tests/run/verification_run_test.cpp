@@ -320,16 +320,17 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
              for (int k = 1; k <= 101; ++k) many += tool_block(1, 0, 1, k, k) + move(k, 0, 0);
              t.work.write_file("PART1.NCI", many);
          },
-         "", "setup failed!", false, false},
+         "", "more than 100 tool changes: Qiro takes at most 100!", false, false},
         {"the setup file cannot be created", [](Run& t) { fs::remove_all(t.work.native_file("WQIRO/TEMP")); }, "",
          "can't write TEMP\\PART1.STP!", false, false},
-        {"a write of the setup file fails", [](Run&) {}, "fail write PART1.STP\n", "can't write TEMP\\PART1.STP!",
-         true, false},
-        // CONFIG.INI is written beside the old one, as CONFIG.TMP, and the old
-        // one is replaced only by a complete new one.
-        {"CONFIG.INI cannot be written", [](Run&) {}, "fail open-write CONFIG.TMP\n", "CONFIG.INI!", true, false},
-        {"a write of CONFIG.INI fails", [](Run&) {}, "fail write CONFIG.TMP\n", "CONFIG.INI!", true, false},
-        {"closing CONFIG.INI fails", [](Run&) {}, "fail close CONFIG.TMP\n", "CONFIG.INI!", true, false},
+        // Both job files are written beside their places (PART1.TMP,
+        // CONFIG.TMP) and put there only when both are complete.
+        {"a write of the setup file fails", [](Run&) {}, "fail write PART1.TMP\n", "can't write TEMP\\PART1.STP!",
+         false, false},
+        {"CONFIG.INI cannot be written", [](Run&) {}, "fail open-write CONFIG.TMP\n", "CONFIG.INI!", false, false},
+        {"a write of CONFIG.INI fails", [](Run&) {}, "fail write CONFIG.TMP\n", "CONFIG.INI!", false, false},
+        {"closing CONFIG.INI fails", [](Run&) {}, "fail close CONFIG.TMP\n", "CONFIG.INI!", false, false},
+        {"CONFIG.INI cannot be read", [](Run&) {}, "fail open CONFIG.INI\n", "can't read ", false, false},
         {"WQIRO.EXE is missing", [](Run& t) { fs::remove(t.work.native_file("WQIRO/WQIRO.EXE")); }, "",
          "can't start WQIRO.EXE!", true, true},
         {"the NCI extension does not fit Qiro's field",
@@ -367,6 +368,8 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
         if (!c.setup_written) {
             EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.STP"));
         }
+        EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.TMP"));
+        EXPECT_FALSE(work.has_file("WQIRO/SYSTEM/CONFIG.TMP"));
         if (work.has_file("WQIRO")) {
             EXPECT_FALSE(started(std::chrono::milliseconds(500)));
         }
