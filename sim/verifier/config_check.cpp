@@ -5,6 +5,10 @@
 #include <array>
 #include <cctype>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "keyed_lines.hpp"
 #include "text_lines.hpp"
 #include "verifier.hpp"
@@ -121,7 +125,17 @@ Config check_config(const std::string& bytes, const Config_expectations& expect,
     const auto where = [&](const char* key) { return at_line(name, keyed.line_of.at(key)) + key + " = "; };
 
     // The job values name the verifier directory.
-    const std::string& dir = expect.verifier_dir;
+    std::string dir = expect.verifier_dir;
+#ifdef _WIN32
+    // Windows names a directory by its long or its short (8.3) form; a job
+    // that names it by the short one names the same directory.
+    if (const std::string* project = value_of("Project_Name");
+        project && !same_path(project->substr(0, dir.size()), dir)) {
+        char short_form[MAX_PATH];
+        const DWORD n = ::GetShortPathNameA(dir.c_str(), short_form, MAX_PATH);
+        if (n > 0 && n < MAX_PATH) dir = short_form;
+    }
+#endif
     const auto expect_path = [&](const char* key, const std::string& wanted) {
         const std::string* value = value_of(key);
         if (value && !same_path(*value, wanted)) findings.problem(where(key) + *value + ": expected " + wanted);

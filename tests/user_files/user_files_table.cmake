@@ -66,6 +66,7 @@ user_files_row(blank_above_qiro HOME "MY CAM/home" NATIVE "${refused_blank}" WIN
 # The whole name, not the host's 15 characters, beside a file of that cut.
 user_files_row(long_name_beside_its_cut NCI ABCDEFGHIJKLMNOPQRS.NCI BESIDE ABCDEFGHIJKLMNO.NCI
                NATIVE job READS ABCDEFGHIJKLMNOPQRS.NCI)
+user_files_row(long_extension NCI JOB.NCIXY NATIVE "NCI file extension too long for Qiro!" WINDOWS job)
 user_files_row(name_with_equals NCI "A=B.NCI" NATIVE "${refused_blank}" WINDOWS job)
 # Jobs Qiro cannot verify.
 user_files_row(no_stock_box TOOLPATH rapids_only NATIVE "no stock box: measure the toolpath or type its size!")
