@@ -80,5 +80,9 @@ fault_row(home_directory_query CONDITION long_home MESSAGE "prompt: current dire
           STARTS 0)
 fault_row(enter_qiro_directory CONDITION no_wqiro MESSAGE "prompt: can't find Qiro directory \"WQIRO\" !" KEY 1
           STARTS 0)
-fault_row(qiro_directory_query CONDITION long_wqiro MESSAGE "prompt: Qiro directory path too long!" KEY 1
-          STARTS 0 CONFIG unchanged)
+# Windows gives a deep Qiro directory its short form, which fits: the run
+# tests pin that; here only POSIX, which has no short names, refuses it.
+if(NOT CMAKE_CROSSCOMPILING)
+  fault_row(qiro_directory_query CONDITION long_wqiro MESSAGE "prompt: Qiro directory path too long!" KEY 1
+            STARTS 0 CONFIG unchanged)
+endif()
