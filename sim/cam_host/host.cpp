@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "drawing.hpp"
+#include "file_moves.hpp"
 #include "files.hpp"
 #include "impl.hpp"
 
@@ -286,6 +287,7 @@ RunResult Host::run(const Plugin& plugin) {
         if (is_relative(name)) native = (std::filesystem::current_path() / native).string();
         watched.emplace_back(native, read_whole(native));
     }
+    watch_file_moves(nullptr);
     active_host = &h;
     result.returned = call_guarded(h, plugin.m_main, result.m_main_result);
     active_host = nullptr;

@@ -1,5 +1,6 @@
 // Loads the plug-in by path and finds its exports.
 #include "cam_host.hpp"
+#include "file_moves.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -38,6 +39,7 @@ void close_library(void* handle) { dlclose(handle); }
 std::unique_ptr<Library> Library::load(const std::string& path, std::string& error) {
     void* handle = open_library(path, error);
     if (!handle) return nullptr;
+    watch_file_moves(handle);
     std::unique_ptr<Library> library(new Library);
     library->handle_ = handle;
     Plugin& p = library->plugin_;

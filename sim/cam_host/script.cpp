@@ -187,7 +187,7 @@ private:
     }
 
     bool read_fault(std::string& why) {
-        const char* usage = "fail open|open-read|open-write|write|close <file name, path or *> [n-th only]";
+        const char* usage = "fail open|open-read|open-write|write|close|rename <file name, path or *> [n-th only]";
         if (!count(3, 4, usage, why)) return false;
         Fault f;
         const std::string& k = w_[1];
@@ -196,6 +196,7 @@ private:
         else if (k == "open-write") f.kind = Fault::open_write;
         else if (k == "write") f.kind = Fault::write;
         else if (k == "close") f.kind = Fault::close;
+        else if (k == "rename") f.kind = Fault::rename;
         else return count(0, 0, usage, why);
         f.file = w_[2];
         f.line = line_;

@@ -27,9 +27,10 @@ struct Step {
 
 const char* step_name(Step::Kind kind);
 
-// A file operation made to fail for the files it names.
+// A file operation made to fail for the files it names (rename: a move
+// onto the file).
 struct Fault {
-    enum Kind { open, open_read, open_write, write, close } kind = open;
+    enum Kind { open, open_read, open_write, write, close, rename } kind = open;
     std::string file;  // "*": every file; a bare name: that name in any directory
     int line = 0;
     int occurrence = 0;  // only the n-th such operation on the files named fails; 0: every one

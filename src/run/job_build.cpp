@@ -50,6 +50,7 @@ struct job_paths {
     nci_names nci;
     char setup_file[job_path_size];      // relative to the verifier directory
     char new_setup_file[job_path_size];  // written first, then put in place
+    char old_setup_file[job_path_size];  // the last one, kept until both are in place
     char control_file[control_filename_size];
     char config_directory[config_directory_size];
     char config_file[job_path_size];
@@ -93,6 +94,7 @@ bool make_job_paths(const char* queried_directory, const char* nci_path, job_pat
     const bool fits =
         text::format(p.setup_file, sizeof p.setup_file, "TEMP\\%s.STP", name) &&
         text::format(p.new_setup_file, sizeof p.new_setup_file, "TEMP\\%s.TMP", name) &&
+        text::format(p.old_setup_file, sizeof p.old_setup_file, "TEMP\\%s.OLD", name) &&
         text::format(p.control_file, sizeof p.control_file, "%s%s", verifier_directory, control_suffix) &&
         text::format(p.config_directory, sizeof p.config_directory, "%s%s", verifier_directory, config_suffix) &&
         text::format(p.config_file, sizeof p.config_file, "%sCONFIG.INI", p.config_directory) &&
@@ -159,16 +161,27 @@ bool write_job_files(const job_paths& paths) {
         report_with_path(text_cannot_write, paths.config_file);
         return false;
     }
-    if (!platform::replace_file(paths.new_setup_file, paths.setup_file)) {
+    // The last setup file steps aside until CONFIG.INI is in place too, so
+    // that a failure can put it back.
+    const bool had_setup_file = platform::state_of(paths.setup_file) != platform::path_state::missing;
+    if ((had_setup_file && !platform::replace_file(paths.setup_file, paths.old_setup_file)) ||
+        !platform::replace_file(paths.new_setup_file, paths.setup_file)) {
+        if (had_setup_file) platform::replace_file(paths.old_setup_file, paths.setup_file);
         platform::remove_file(paths.new_setup_file);
         discard_new_config();
         report_with_path(text_cannot_write, paths.setup_file);
         return false;
     }
     if (!place_new_config()) {
+        if (had_setup_file) {
+            platform::replace_file(paths.old_setup_file, paths.setup_file);
+        } else {
+            platform::remove_file(paths.setup_file);
+        }
         report_with_path(text_cannot_write, paths.config_file);
         return false;
     }
+    if (had_setup_file) platform::remove_file(paths.old_setup_file);
     return true;
 }
 

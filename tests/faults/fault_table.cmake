@@ -73,6 +73,10 @@ fault_row(config_each_write FAULTS "fail write CONFIG.TMP {N}" EACH CONFIG.TMP M
           STARTS 0 CONFIG unchanged)
 fault_row(config_close FAULTS "fail close CONFIG.TMP" MESSAGE "CONFIG.INI!" KEY 1 STARTS 0 CONFIG unchanged)
 fault_row(config_replace CONDITION config_is_directory MESSAGE "CONFIG.INI!" KEY 1 STARTS 0)
+# Putting the complete files in place (the host makes the move fail).
+fault_row(setup_file_rename FAULTS "fail rename JOB.STP" MESSAGE "prompt: can't write TEMP\\JOB.STP!" KEY 1
+          STARTS 0 CONFIG unchanged)
+fault_row(config_rename FAULTS "fail rename CONFIG.INI" MESSAGE "CONFIG.INI!" KEY 1 STARTS 0 CONFIG unchanged)
 # Starting Qiro, and the directories.
 fault_row(start_not_a_program CONDITION not_a_program MESSAGE "prompt: can't start WQIRO.EXE!" KEY 1
           STARTS 0 CONFIG changed)

@@ -177,7 +177,7 @@ function(run_once faults)
   check_transcript(1)
   # A failed run leaves no file half made beside the job's files.
   if(EXISTS ${home}/WQIRO)
-    file(GLOB stray ${home}/WQIRO/TEMP/*.TMP ${home}/WQIRO/SYSTEM/*.TMP)
+    file(GLOB stray ${home}/WQIRO/TEMP/*.TMP ${home}/WQIRO/TEMP/*.OLD ${home}/WQIRO/SYSTEM/*.TMP)
     if(stray)
       fail_row("left behind: ${stray}")
     endif()

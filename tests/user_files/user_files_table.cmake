@@ -80,6 +80,10 @@ user_files_row(config_one_key CONFIG one_key NATIVE job)
 # A failed setup file after a good run: the good one stays.
 user_files_row(setup_write_fault_after_good_run AGAIN 1 FAULTS "fail write JOB.TMP 5"
                NATIVE "can't write TEMP\\JOB.STP!")
+# Either file failing to go in place leaves both as the good run left them.
+user_files_row(setup_move_fault_after_good_run AGAIN 1 FAULTS "fail rename JOB.STP 1"
+               NATIVE "can't write TEMP\\JOB.STP!")
+user_files_row(config_move_fault_after_good_run AGAIN 1 FAULTS "fail rename CONFIG.INI" NATIVE "CONFIG.INI!")
 # Qiro's own program, never a copy beside the host's.
 user_files_row(qiro_beside_host DECOY 1 NATIVE job)
 user_files_row(qiro_beside_host_blank_above DECOY 1 HOME "MY CAM/home" NATIVE "${refused_blank}" WINDOWS job)
