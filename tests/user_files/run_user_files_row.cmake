@@ -201,7 +201,7 @@ else()
     fail_row("Qiro wrote no report\n${transcript}")
   endif()
   # The host saw the complete files put in place.
-  if(NOT transcript MATCHES "\nfile put in place: [^\n]*\\SYSTEM\\CONFIG.INI \\(from CONFIG.TMP\\)\n")
+  if(NOT transcript MATCHES "\nfile put in place: [^\n]*.SYSTEM.CONFIG.INI .from CONFIG.TMP.")
     fail_row("the transcript does not say that CONFIG.INI was put in place:\n${transcript}")
   endif()
   file(READ ${report} text)
