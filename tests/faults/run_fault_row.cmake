@@ -16,9 +16,7 @@
 # STARTS (Qiro starts in the faulty session), CONFIG (what becomes of
 # CONFIG.INI in it: unchanged, changed; empty: not looked at).
 
-function(fail_row what)
-  message(FATAL_ERROR "${ROW_NAME}: ${what}")
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../scripts/run_session.cmake)
 
 # Qiro's directory as a user has it, below home; the toolpath beside the scripts.
 function(lay_out home)
@@ -32,21 +30,12 @@ function(lay_out home)
 endfunction()
 
 function(write_session file faults key)
-  set(text "nci-directory {script}\nnci-name JOB\nnci-extension .NCI\nwatch {work}WQIRO\\SYSTEM\\CONFIG.INI\n")
-  string(REPLACE "|" "\n" fault_lines "${faults}")
-  if(fault_lines)
-    string(APPEND text "${fault_lines}\n")
-  endif()
-  string(APPEND text "choose-file JOB.NCI\ndialog zorb\nevent 15 16\n")
-  if(key)
-    string(APPEND text "key\n")
-  endif()
+  # The dialog keeps working after the fault.
+  set(after "")
   if(faults OR CONDITION)
-    # The dialog keeps working after the fault.
-    string(APPEND text "event 4 16 real 50\n")
+    set(after "event 4 16 real 50\n")
   endif()
-  string(APPEND text "close confirm\n")
-  file(WRITE ${file} "${text}")
+  write_run_session(${file} JOB.NCI "${faults}" "${key}" "${after}" "{work}WQIRO\\SYSTEM\\CONFIG.INI")
 endfunction()
 
 # Runs zorb-host in home on the scripts; the transcript goes to ${BASE}/transcript.txt.
@@ -111,19 +100,7 @@ function(check_transcript sessions_with_fault)
     fail_row("no session returned")
   endif()
   # What the user was told: the row's message once, or nothing.
-  string(REGEX MATCHALL "\n(prompt: |message 1)[^\n]*" told "\n${transcript}")
-  list(LENGTH told n_told)
-  if(MESSAGE)
-    if(NOT n_told EQUAL 1)
-      fail_row("the user was told ${n_told} things, expected \"${MESSAGE}\" once: ${told}")
-    endif()
-    string(FIND "${told}" "${MESSAGE}" at)
-    if(at EQUAL -1)
-      fail_row("the user was told ${told}, expected \"${MESSAGE}\"")
-    endif()
-  elseif(NOT n_told EQUAL 0)
-    fail_row("the user was told ${told}, expected nothing")
-  endif()
+  expect_told("${transcript}" "${MESSAGE}")
   if(sessions_with_fault)
     string(FIND "${transcript}" "dialog item 4 (Stock size X) shows \"50\"" shown)
     if(shown EQUAL -1)

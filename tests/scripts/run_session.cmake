@@ -1,0 +1,45 @@
+# What the end-to-end tables share: a session script that chooses a toolpath
+# and runs Qiro (the dialog's item 15), and the row's failure.
+
+function(fail_row what)
+  message(FATAL_ERROR "${ROW_NAME}: ${what}")
+endfunction()
+
+# Writes a session that takes the toolpath `nci` beside the script, meets the
+# faults (script lines joined by "|"), runs Qiro, presses a key for the run's
+# message when `key` is set, plays the lines `after` and closes the dialog.
+# `watch`: a file whose fate the host reports at the session's end.
+function(write_run_session file nci faults key after watch)
+  set(text "nci-directory \"{script}\"\nnci-name JOB\nnci-extension .NCI\n")
+  if(watch)
+    string(APPEND text "watch ${watch}\n")
+  endif()
+  string(REPLACE "|" "\n" fault_lines "${faults}")
+  if(fault_lines)
+    string(APPEND text "${fault_lines}\n")
+  endif()
+  string(APPEND text "choose-file \"${nci}\"\ndialog zorb\nevent 15 16\n")
+  if(key)
+    string(APPEND text "key\n")
+  endif()
+  string(APPEND text "${after}close confirm\n")
+  file(WRITE "${file}" "${text}")
+endfunction()
+
+# What the user was told in the transcript: `message` once, or (empty)
+# nothing.
+function(expect_told transcript message)
+  string(REGEX MATCHALL "\n(prompt: |message 1)[^\n]*" told "\n${transcript}")
+  list(LENGTH told n_told)
+  if(message)
+    if(NOT n_told EQUAL 1)
+      fail_row("the user was told ${n_told} things, expected \"${message}\" once: ${told}")
+    endif()
+    string(FIND "${told}" "${message}" at)
+    if(at EQUAL -1)
+      fail_row("the user was told ${told}, expected \"${message}\"")
+    endif()
+  elseif(NOT n_told EQUAL 0)
+    fail_row("the user was told ${told}, expected nothing")
+  endif()
+endfunction()
