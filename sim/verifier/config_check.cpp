@@ -5,6 +5,10 @@
 #include <array>
 #include <cctype>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "keyed_lines.hpp"
 #include "text_lines.hpp"
 #include "verifier.hpp"
@@ -99,16 +103,39 @@ Config check_config(const std::string& bytes, const Config_expectations& expect,
     for (std::size_t p = keyed.next; p < lines.size(); ++p)
         findings.problem(at_line(name, p) + "unexpected line after StopMode " + in_quotes(lines[p]));
 
+    // Qiro's reader ends a value at its first blank, control character or
+    // "=": what it reads is the value up to there.
     Config config;
     config.values = keyed.values;
+    const auto splits = [](char c) { return static_cast<unsigned char>(c) <= 32 || c == '='; };
+    for (auto& [key, value] : config.values) {
+        const auto start = std::find_if_not(value.begin(), value.end(), splits);
+        const auto end = std::find_if(start, value.end(), splits);
+        if (end == value.end()) continue;
+        findings.problem(at_line(name, keyed.line_of.at(key)) + key + " = " + value + ": Qiro reads only " +
+                         in_quotes(std::string(start, end)));
+        value = std::string(start, end);
+    }
     const auto value_of = [&](const char* key) -> const std::string* {
-        const auto it = keyed.values.find(key);
-        return it == keyed.values.end() ? nullptr : &it->second;
+        const auto it = config.values.find(key);
+        return it == config.values.end() ? nullptr : &it->second;
     };
+    if (const std::string* mode = value_of("VideoMode"); mode && mode->empty())
+        findings.problem(at_line(name, keyed.line_of.at("VideoMode")) + "VideoMode is empty: Qiro has no screen mode");
     const auto where = [&](const char* key) { return at_line(name, keyed.line_of.at(key)) + key + " = "; };
 
     // The job values name the verifier directory.
-    const std::string& dir = expect.verifier_dir;
+    std::string dir = expect.verifier_dir;
+#ifdef _WIN32
+    // Windows names a directory by its long or its short (8.3) form; a job
+    // that names it by the short one names the same directory.
+    if (const std::string* project = value_of("Project_Name");
+        project && !same_path(project->substr(0, dir.size()), dir)) {
+        char short_form[MAX_PATH];
+        const DWORD n = ::GetShortPathNameA(dir.c_str(), short_form, MAX_PATH);
+        if (n > 0 && n < MAX_PATH) dir = short_form;
+    }
+#endif
     const auto expect_path = [&](const char* key, const std::string& wanted) {
         const std::string* value = value_of(key);
         if (value && !same_path(*value, wanted)) findings.problem(where(key) + *value + ": expected " + wanted);

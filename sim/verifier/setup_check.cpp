@@ -163,8 +163,8 @@ Stock read_stock(const std::string& line, const std::string& where, int line_num
                      ++good;
                  });
     stock.sized = good == static_cast<int>(fields.size()) && good > 0;
-    if (stock.sized && (stock.size[0] < 0 || stock.size[1] < 0 || stock.size[2] < 0)) {
-        findings.problem(where + "the stock has a negative size");
+    if (stock.sized && (stock.size[0] <= 0 || stock.size[1] <= 0 || stock.size[2] <= 0)) {
+        findings.problem(where + "the stock has a side of zero or less");
         stock.sized = false;
     }
     if (stock.sized && (std::fabs(stock.lower[0]) > 1e30 || std::fabs(stock.size[0]) > 1e30 ||
@@ -419,6 +419,8 @@ Setup check_setup(const std::string& bytes, const std::string& name, Findings& f
         p = end;
     }
     if (!setup.box()) findings.problem(name + ": no stock with a size");
+    if (std::none_of(setup.tools.begin(), setup.tools.end(), [](const Setup_tool& t) { return t.diameter > 0; }))
+        findings.problem(name + ": no tool to cut with");
     check_settled_values(setup, stock_keys, tools_keys, name, findings);
     return setup;
 }

@@ -325,14 +325,19 @@ void default_config() {
     set_drive(the_config.NextDrive, sizeof the_config.NextDrive, drive);
 }
 
-void read_config() {
+config_read read_config() {
     char name[config_directory_size + 16];
     file_name(name, sizeof name);
-    std::FILE* file = host::fopen(name, "r+");
-    if (!file) {
-        default_config();
-        return;
+    switch (platform::state_of(name)) {
+        case platform::path_state::missing: default_config(); return config_read::defaulted;
+        case platform::path_state::read_only: return config_read::read_only;
+        case platform::path_state::present: break;
     }
+    std::FILE* file = host::fopen(name, "r+");
+    if (!file) return config_read::unreadable;
+    // A key the file lacks keeps its default, so that the rewritten file is a
+    // whole configuration.
+    default_config();
     // fgets gives a last line without a line end like any other line. A
     // byte-order mark that an editor put before the first line is skipped.
     char line[line_piece];
@@ -344,12 +349,11 @@ void read_config() {
     }
     host::fclose(file);
     normalize_config();
+    return config_read::read;
 }
 
-bool write_config() {
-    char name[config_directory_size + 16];
+bool write_new_config() {
     char new_name[config_directory_size + 16];
-    file_name(name, sizeof name);
     new_file_name(new_name, sizeof new_name);
     std::FILE* file = host::fopen(new_name, "w+");
     if (!file) return false;
@@ -358,9 +362,30 @@ bool write_config() {
     for (const config_key& row : key_table) written = write_key(file, row) && written;
     // An incomplete new file never replaces the old one: Qiro's settings
     // stay as they were.
-    if (host::fclose(file) != 0 || !written) return false;
-    return platform::replace_file(new_name, name);
+    if (host::fclose(file) != 0 || !written) {
+        platform::remove_file(new_name);
+        return false;
+    }
+    return true;
 }
+
+bool place_new_config() {
+    char name[config_directory_size + 16];
+    char new_name[config_directory_size + 16];
+    file_name(name, sizeof name);
+    new_file_name(new_name, sizeof new_name);
+    if (platform::replace_file(new_name, name)) return true;
+    platform::remove_file(new_name);
+    return false;
+}
+
+void discard_new_config() {
+    char new_name[config_directory_size + 16];
+    new_file_name(new_name, sizeof new_name);
+    platform::remove_file(new_name);
+}
+
+bool write_config() { return write_new_config() && place_new_config(); }
 
 void set_config_directory(const char* directory) { text::copy(the_config.directory, directory); }
 void set_qiro_input_ext(const char* extension) { text::copy(the_config.QiroInputExt, extension); }

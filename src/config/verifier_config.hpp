@@ -118,15 +118,31 @@ void normalize_config();
 // Every field with a default gets it; the drives are the current drive.
 void default_config();
 
-// Reads <directory>CONFIG.INI into the configuration and repairs it; falls
-// back to the defaults when the file cannot be opened (mode "r+").
-void read_config();
+// What read_config met.
+enum class config_read {
+    read,        // the file, repaired; keys it lacks hold the defaults
+    defaulted,   // there is no CONFIG.INI: the defaults
+    unreadable,  // the file is there but cannot be opened: nothing changed
+    read_only,   // the file has the read-only mark: not opened, nothing changed
+};
+
+// Reads <directory>CONFIG.INI (mode "r+", as it will be rewritten) into the
+// configuration and repairs it. Only a missing file gives the defaults: the
+// user's own settings are never replaced by them.
+config_read read_config();
 
 // Rewrites <directory>CONFIG.INI from the configuration: writes
 // <directory>CONFIG.TMP and, once that is complete and closed, puts it in
 // the place of CONFIG.INI. True when the new file is complete and in place;
-// on false an existing CONFIG.INI is left as it was.
+// on false an existing CONFIG.INI is left as it was and no CONFIG.TMP stays.
 bool write_config();
+
+// write_config in two steps, so that the job build puts its files in place
+// only once all of them are written. write_new_config leaves no CONFIG.TMP on
+// false; place_new_config removes it on false; discard_new_config removes it.
+bool write_new_config();
+bool place_new_config();
+void discard_new_config();
 
 // The job build's values; texts are cut to their field.
 void set_config_directory(const char* directory);

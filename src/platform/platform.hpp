@@ -16,13 +16,32 @@ bool change_directory(const char* path);
 // Puts the file `from` in the place of `to`, replacing a file of that name in
 // one step (MoveFileEx with MOVEFILE_REPLACE_EXISTING; rename on POSIX), so
 // that `to` is either the old file or the new one, never a part of either.
-// False when it failed; `to` is then untouched.
+// A `to` with the read-only mark is never replaced, as on Windows (a rename
+// replaces it on POSIX and under Wine). False when it failed; `to` is then
+// untouched.
 bool replace_file(const char* from, const char* to);
 
-// Starts a program without waiting for it, the way WinExec does (which finds
-// a bare program name in the current directory among others; the POSIX
-// stand-in looks only there). Returns WinExec's result: above 31 when the
-// program was started.
+// Deletes a file; false when it failed (or there was none).
+bool remove_file(const char* path);
+
+// What is at a path, as Windows tells it. POSIX stands in with the mode bits:
+// a file that no one may write has the read-only mark (for root too).
+enum class path_state {
+    missing,    // nothing there
+    read_only,  // a file with the read-only mark
+    present,    // anything else: a writable file, a directory, or unknown
+};
+path_state state_of(const char* path);
+
+// The short (8.3) form of an existing path, as GetShortPathNameA gives it.
+// False when there is none: the call failed, the result does not fit, or on
+// POSIX, which has no short names. A path with no long component comes back
+// unchanged, and so does one on a volume that keeps no short names.
+bool short_path(const char* path, char* buffer, std::size_t size);
+
+// Starts a program without waiting for it, the way WinExec does: the command
+// line's program, quoted when it holds blanks, with no arguments. Returns
+// WinExec's result: above 31 when the program was started.
 unsigned start_program(const char* command_line, int show_mode);
 
 // Upper-case letter of the current directory's drive ('C' when it cannot be

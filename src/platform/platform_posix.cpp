@@ -2,6 +2,7 @@
 // drive mapping, and a WinExec that looks the program up in the current
 // directory and leaves it running on its own.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,7 +60,28 @@ bool change_directory(const char* path) {
 bool replace_file(const char* from, const char* to) {
     const std::string native_from = path_map::to_native(from);
     const std::string native_to = path_map::to_native(to);
-    return !native_from.empty() && !native_to.empty() && std::rename(native_from.c_str(), native_to.c_str()) == 0;
+    if (native_from.empty() || native_to.empty() || state_of(to) == path_state::read_only) return false;
+    return std::rename(native_from.c_str(), native_to.c_str()) == 0;
+}
+
+bool remove_file(const char* path) {
+    const std::string native = path_map::to_native(path);
+    return !native.empty() && ::unlink(native.c_str()) == 0;
+}
+
+path_state state_of(const char* path) {
+    const std::string native = path_map::to_native(path);
+    struct stat info {};
+    if (native.empty() || ::stat(native.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR || native.empty() ? path_state::missing : path_state::present;
+    // The mark itself, not access(): root may write any file.
+    const bool writable = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return S_ISREG(info.st_mode) && !writable ? path_state::read_only : path_state::present;
+}
+
+bool short_path(const char* /*path*/, char* buffer, std::size_t size) {
+    if (size > 0) buffer[0] = '\0';
+    return false;
 }
 
 unsigned start_program(const char* command_line, int /*show_mode*/) {

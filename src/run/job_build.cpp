@@ -1,11 +1,13 @@
 #include "run/job_build.hpp"
 
+#include <cmath>
 #include <cstring>
 
 #include "config/verifier_config.hpp"
 #include "dialog/job_settings.hpp"
 #include "host/services.hpp"
 #include "platform/platform.hpp"
+#include "run/qiro_names.hpp"
 #include "run/verification_run.hpp"
 #include "setup/setup_record.hpp"
 #include "setup/setup_writer.hpp"
@@ -26,39 +28,148 @@ constexpr float drill_alpha = 57.0f;
 constexpr double offset_radius_factor = 0.5;
 constexpr int work_offsets_used = 7;
 
+constexpr const char* text_setup_failed = "setup failed!";
+constexpr const char* text_too_many_tools = "more than 100 tool changes: Qiro takes at most 100!";
+constexpr const char* text_no_tool = "no tool change in the toolpath!";
+constexpr const char* text_no_stock = "no stock box: measure the toolpath or type its size!";
+constexpr const char* text_qiro_directory_too_long = "Qiro directory path too long!";
+constexpr const char* text_cannot_write = "can't write %s!";
+constexpr const char* text_cannot_read = "can't read %s!";
+
+// What the job's paths add to the verifier directory in CONFIG.INI's fields.
+constexpr const char* control_suffix = "\\CONTROLS\\NCI.MCF";
+constexpr const char* config_suffix = "\\SYSTEM\\";
+constexpr const char* project_suffix = "\\TEMP\\NCI.PRJ";
+constexpr const char* rvp_prefix = "\\TEMP\\";
+constexpr const char* rvp_suffix = ".RVP";
+constexpr const char* program_name = "WQIRO.EXE";
+
 // Every path the job names, made before anything is written so that a path
-// that does not fit its field refuses the run instead of naming a cut file.
+// Qiro could not take refuses the run instead of naming another file.
 struct job_paths {
-    char job_name[job_name_size];
-    char extension[contract::ext_part_size];  // without its point
-    char nci_directory[contract::path_size];
-    char setup_file[job_path_size];         // relative to the verifier directory
+    nci_names nci;
+    char setup_file[job_path_size];      // relative to the verifier directory
+    char new_setup_file[job_path_size];  // written first, then put in place
     char control_file[control_filename_size];
     char config_directory[config_directory_size];
+    char config_file[job_path_size];
     char project_name[sizeof verifier_config::Project_Name];
     char rvp_filename[sizeof verifier_config::RVP_Filename];
 };
 
-// Null when every path fits, else the text that tells the user why not.
-const char* make_job_paths(const char* verifier_directory, const char* nci_path, job_paths& p) {
-    job_name_of(nci_path, p.job_name, sizeof p.job_name);
-    extension_of(nci_path, p.extension, sizeof p.extension);
-    directory_of(nci_path, p.nci_directory, sizeof p.nci_directory);
-    if (std::strlen(p.extension) >= sizeof verifier_config::QiroInputExt) return "NCI file extension too long for Qiro!";
-    text::format(p.setup_file, sizeof p.setup_file, "TEMP\\%s.STP", p.job_name);
-    const bool fits =
-        text::format(p.control_file, sizeof p.control_file, "%s\\CONTROLS\\NCI.MCF", verifier_directory) &&
-        text::format(p.config_directory, sizeof p.config_directory, "%s\\SYSTEM\\", verifier_directory) &&
-        text::format(p.project_name, sizeof p.project_name, "%s\\TEMP\\NCI.PRJ", verifier_directory) &&
-        text::format(p.rvp_filename, sizeof p.rvp_filename, "%s\\TEMP\\%s.RVP", verifier_directory, p.job_name);
-    return fits ? nullptr : "Qiro directory path too long!";
+// A verifier directory that CONFIG.INI carries back and whose paths fit
+// their fields.
+bool verifier_directory_fits(const char* directory, std::size_t) {
+    const std::size_t n = std::strlen(directory);
+    return carried_whole(directory) && n + std::strlen(control_suffix) < control_filename_size &&
+           n + std::strlen(config_suffix) < config_directory_size &&
+           n + std::strlen(project_suffix) < sizeof verifier_config::Project_Name;
 }
 
-// "can't write <file>!" for a job file that was not written completely.
-void report_unwritten(const char* file) {
-    char message[job_path_size + 16];
-    text::format(message, sizeof message, "can't write %s!", file);
+// Shows a text that may name a path (its `%s`).
+void report_with_path(const char* text, const char* path) {
+    char message[job_path_size + 64];
+    text::format(message, sizeof message, text, path);
     report_error(message);
+}
+
+// True when every path is good, else the failure has been reported.
+bool make_job_paths(const char* queried_directory, const char* nci_path, job_paths& p, char* verifier_directory) {
+    if (!qiro_form(queried_directory, verifier_directory, run_directory_size, verifier_directory_fits)) {
+        if (carried_whole(queried_directory)) {
+            report_error(text_qiro_directory_too_long);
+        } else {
+            report_with_path(text_blank_in_path, queried_directory);
+        }
+        return false;
+    }
+    const std::size_t room_for_name = sizeof verifier_config::RVP_Filename - 1 - std::strlen(verifier_directory) -
+                                      std::strlen(rvp_prefix) - std::strlen(rvp_suffix);
+    if (const char* refused = make_nci_names(nci_path, room_for_name, p.nci)) {
+        report_with_path(refused, nci_path);
+        return false;
+    }
+    const char* name = p.nci.name;
+    const bool fits =
+        text::format(p.setup_file, sizeof p.setup_file, "TEMP\\%s.STP", name) &&
+        text::format(p.new_setup_file, sizeof p.new_setup_file, "TEMP\\%s.TMP", name) &&
+        text::format(p.control_file, sizeof p.control_file, "%s%s", verifier_directory, control_suffix) &&
+        text::format(p.config_directory, sizeof p.config_directory, "%s%s", verifier_directory, config_suffix) &&
+        text::format(p.config_file, sizeof p.config_file, "%sCONFIG.INI", p.config_directory) &&
+        text::format(p.project_name, sizeof p.project_name, "%s%s", verifier_directory, project_suffix) &&
+        text::format(p.rvp_filename, sizeof p.rvp_filename, "%s%s%s%s", verifier_directory, rvp_prefix, name,
+                     rvp_suffix);
+    if (!fits) report_error(text_qiro_directory_too_long);
+    return fits;
+}
+
+// The full stock of the job settings has a length above zero on each axis:
+// not the empty box of a toolpath that set none, nor a box typed flat.
+bool stock_is_set() {
+    const job_settings& j = settings();
+    const auto side = [](double low, double high) {
+        const float lower = numbers::to_float(low), upper = numbers::to_float(high);
+        return std::isfinite(lower) && std::isfinite(upper) && std::fabs(lower) < 1e30f &&
+               std::fabs(upper) < 1e30f && upper > lower;
+    };
+    return side(j.x_min - j.allowance_x - j.margin_x_min, j.x_max + j.allowance_x + j.margin_x_max) &&
+           side(j.y_min - j.allowance_y - j.margin_y_min, j.y_max + j.allowance_y + j.margin_y_max) &&
+           side(j.z_bottom - j.allowance_z - j.margin_z_bottom, j.z_top + j.allowance_z + j.margin_z_top);
+}
+
+// Whether the scan gave a job Qiro can verify; the failure is reported.
+bool scan_job(const char* nci_path) {
+    switch (scan_toolpath(nci_path)) {
+        case scan_read: break;
+        // Qiro would verify it with tools missing.
+        case scan_too_many_tools: report_error(text_too_many_tools); return false;
+        default: report_error(text_setup_failed); return false;
+    }
+    if (scan_results().tool_count > 0) return true;
+    report_error(text_no_tool);
+    return false;
+}
+
+// The job's two files, each complete beside its place, put in place; or,
+// after any failure (reported), the last complete ones as they were and no
+// new file left.
+bool write_job_files(const job_paths& paths) {
+    if (!write_setup_record(paths.new_setup_file)) {
+        platform::remove_file(paths.new_setup_file);
+        report_with_path(text_cannot_write, paths.setup_file);
+        return false;
+    }
+    set_config_directory(paths.config_directory);
+    const config_read read = read_config();
+    if (read == config_read::unreadable || read == config_read::read_only) {
+        platform::remove_file(paths.new_setup_file);
+        report_with_path(read == config_read::read_only ? text_cannot_write : text_cannot_read, paths.config_file);
+        return false;
+    }
+    set_qiro_input_ext(paths.nci.extension);
+    set_qiro_path(paths.nci.directory);
+    set_project_name(paths.project_name);
+    set_rvp_filename(paths.rvp_filename);
+    set_control_filename(paths.control_file);
+    set_config_directory(paths.config_directory);
+    const view_angles angles = current_view_angles();
+    set_view_angles(angles.first, angles.second);
+    if (!write_new_config()) {
+        platform::remove_file(paths.new_setup_file);
+        report_with_path(text_cannot_write, paths.config_file);
+        return false;
+    }
+    if (!platform::replace_file(paths.new_setup_file, paths.setup_file)) {
+        platform::remove_file(paths.new_setup_file);
+        discard_new_config();
+        report_with_path(text_cannot_write, paths.setup_file);
+        return false;
+    }
+    if (!place_new_config()) {
+        report_with_path(text_cannot_write, paths.config_file);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -161,54 +272,33 @@ void fill_setup_record(std::int32_t job_inch_flag) {
     }
 }
 
-std::uint8_t build_job() {
-    char verifier_directory[run_directory_size];
-    switch (query_current_directory(verifier_directory)) {
-    case directory_query::ok: break;
-    case directory_query::failed: report_error("unable to get current directory!"); return run_failed;
-    case directory_query::too_long: report_error("Qiro directory path too long!"); return run_failed;
+std::uint8_t build_job(char* program, std::size_t size) {
+    char queried[job_path_size];
+    if (!platform::current_directory(queried, sizeof queried)) {
+        report_error("unable to get current directory!");
+        return run_failed;
     }
 
     job_record job{};
     fill_job_record(job);
     job_paths paths{};
-    if (const char* refused = make_job_paths(verifier_directory, job.job_nci_path, paths)) {
-        report_error(refused);
+    char verifier_directory[run_directory_size];
+    if (!make_job_paths(queried, job.job_nci_path, paths, verifier_directory)) return run_failed;
+    if (!stock_is_set()) {
+        report_error(text_no_stock);
         return run_failed;
     }
 
     reset_toolpath_scan(job.job_inch_flag);
     reset_setup_record();
-    // A toolpath with more tools than the setup file holds is a failed scan
-    // too: Qiro would verify it with tools missing.
-    if (scan_toolpath(job.job_nci_path) != scan_read) {
-        report_error("setup failed!");
-        return run_failed;
-    }
+    if (!scan_job(job.job_nci_path)) return run_failed;
 
     fill_setup_record(job.job_inch_flag);
     set_control_filename(paths.control_file);
-    if (!write_setup_file(paths.setup_file)) {
-        report_unwritten(paths.setup_file);
-        return run_failed;
-    }
-
-    set_config_directory(paths.config_directory);
-    read_config();
-    set_qiro_input_ext(paths.extension);
-    set_qiro_path(paths.nci_directory);
-    set_project_name(paths.project_name);
-    set_rvp_filename(paths.rvp_filename);
-    set_control_filename(paths.control_file);
-    set_config_directory(paths.config_directory);
-    const view_angles angles = current_view_angles();
-    set_view_angles(angles.first, angles.second);
-    if (!write_config()) {
-        char config_file[job_path_size];
-        text::format(config_file, sizeof config_file, "%sCONFIG.INI", paths.config_directory);
-        report_unwritten(config_file);
-        return run_failed;
-    }
+    if (!write_job_files(paths)) return run_failed;
+    // Qiro's own program, by its whole path: a bare name would let Windows
+    // find another copy first.
+    if (program) text::format(program, size, "\"%s\\%s\"", verifier_directory, program_name);
     return run_succeeded;
 }
 

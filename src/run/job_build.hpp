@@ -26,8 +26,10 @@ inline constexpr std::uint8_t run_failed = 1;
 
 // Builds the job with the verifier directory as the current directory. Every
 // failure has been told to the user (report_error) when it returns
-// run_failed; nothing is then left for Qiro to start on.
-std::uint8_t build_job();
+// run_failed; nothing is then left for Qiro to start on, and the job files
+// that were there are as they were. On success, program (size characters)
+// receives the command line that starts Qiro's own program.
+std::uint8_t build_job(char* program = nullptr, std::size_t size = 0);
 
 // The current directory into a directory buffer of a run. A directory too
 // long for it is told apart from one that cannot be queried at all.

@@ -11,7 +11,6 @@ namespace zorb {
 namespace {
 
 constexpr const char* verifier_directory_name = "WQIRO";
-constexpr const char* verifier_program = "WQIRO.EXE";
 constexpr int show_normal = 1;
 // WinExec's results up to 31 are failures.
 constexpr unsigned last_start_failure = 31;
@@ -51,12 +50,13 @@ std::uint8_t run_verifier() {
         return run_failed;
     }
 
-    if (build_job() != run_succeeded) {
+    char program[job_path_size];
+    if (build_job(program, sizeof program) != run_succeeded) {
         return_home(home);
         return run_failed;
     }
     // Qiro runs on its own; the job files are complete and closed.
-    if (platform::start_program(verifier_program, show_normal) <= last_start_failure) {
+    if (platform::start_program(program, show_normal) <= last_start_failure) {
         report_error("can't start WQIRO.EXE!");
         return_home(home);
         return run_failed;

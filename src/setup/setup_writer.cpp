@@ -400,12 +400,16 @@ void format_tool_number(char* buffer, std::size_t size, std::int32_t value) {
 }
 
 bool write_setup_file(char* name) {
-    setup_record& r = setup();
-    settle_values(r);
-
     const std::size_t length = std::strlen(name);
     if (length < 3) return false;
     std::memcpy(name + length - 3, "STP", 3);
+    return write_setup_record(name);
+}
+
+bool write_setup_record(const char* name) {
+    setup_record& r = setup();
+    settle_values(r);
+
     output out{host::fopen(name, "wt")};
     if (!out.file) return false;
 

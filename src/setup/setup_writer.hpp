@@ -15,6 +15,10 @@ namespace zorb {
 // name shorter than three characters is refused.
 bool write_setup_file(char* name);
 
+// The same, to exactly the file name (the job build writes it beside its
+// place first). A file left by a failure is the caller's to remove.
+bool write_setup_record(const char* name);
+
 // Whether a row of the record field table (0..15) is written on the line of a
 // stock of this shape.
 bool stock_field_applies(int field, int shape);

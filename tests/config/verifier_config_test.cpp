@@ -232,25 +232,68 @@ TEST_F(ConfigFile, CommentsUnknownAndIgnoredKeysAreNotCarriedOver) {
     EXPECT_EQ(text, defaults_on(drive()));
 }
 
-TEST_F(ConfigFile, FileWithoutKeysKeepsEveryFieldRepaired) {
+// Whatever an earlier job left in memory, the rewritten file is a whole
+// configuration: the file's own keys, and the defaults for those it lacks.
+TEST_F(ConfigFile, KeysTheFileLacksTakeTheDefaults) {
     for (const std::string& contents : {header(), std::string()}) {
         config() = zorb::verifier_config{};
         zorb::set_config_directory("SYSTEM\\");
-        zorb::set_qiro_path("C:\\JOBS\\");
         config().TurboRes = 2;
         config().SysLightPsi = 200;
-        work.write_text(file, contents);
-        in_session(work, [] { zorb::read_config(); });
-        EXPECT_STREQ(config().QiroPath, "C:\\JOBS\\");
-        EXPECT_EQ(config().TurboRes, 2);
-        EXPECT_EQ(config().SysLightPsi, 120.0f);
-        EXPECT_EQ(config().SysStep, 1);  // zero before, repaired
-        EXPECT_EQ(config().TurboStep, 1);
-        EXPECT_EQ(config().TurboRes, 2);
-        EXPECT_EQ(config().PrevRes, 0);
-        EXPECT_STREQ(config().ControlABCcodes, "+A+A+A");  // empty before
-        EXPECT_EQ(std::string(config().SysDrive), drive_text(drive()));
+        EXPECT_EQ(rewritten(contents), defaults_on(drive()));
     }
+    std::string one_key = defaults_on(drive());
+    const std::string medium = "QiroRes = MEDIUM\n";
+    one_key.replace(one_key.find(medium), medium.size(), "QiroRes = FINE\n");
+    EXPECT_EQ(rewritten(header() + "QiroRes = fine\n"), one_key);
+}
+
+// Only a missing file gives the defaults; one that is there but cannot be
+// opened, or has the read-only mark, is left alone and changes nothing.
+TEST_F(ConfigFile, OnlyAMissingFileGivesTheDefaults) {
+    struct Case {
+        const char* what;
+        const char* script;
+        bool read_only;
+        zorb::config_read expected;
+    };
+    const Case cases[] = {
+        {"readable", "", false, zorb::config_read::read},
+        {"cannot be opened", "fail open CONFIG.INI\n", false, zorb::config_read::unreadable},
+        // Root may write it: the mark is what counts.
+        {"read-only", "", true, zorb::config_read::read_only},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string users = header() + "SysStep = 7\n";
+        work.write_text(file, users);
+        if (c.read_only)
+            std::filesystem::permissions(work.native_file(file), std::filesystem::perms::owner_write |
+                                                                     std::filesystem::perms::group_write |
+                                                                     std::filesystem::perms::others_write,
+                                         std::filesystem::perm_options::remove);
+        config() = zorb::verifier_config{};
+        zorb::set_config_directory("SYSTEM\\");
+        config().SysStep = 3;
+        zorb::config_read result{};
+        bool written = true;
+        in_session(work, [&] {
+            result = zorb::read_config();
+            if (c.read_only) written = zorb::write_config();
+        }, c.script);
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(config().SysStep, c.expected == zorb::config_read::read ? 7 : 3);
+        EXPECT_FALSE(written && c.read_only);  // never replaced, on any platform
+        EXPECT_EQ(work.read_text(file), users);
+        EXPECT_EQ(zorb::platform::state_of((work.windows() + "SYSTEM\\CONFIG.INI").c_str()),
+                  c.read_only ? zorb::platform::path_state::read_only : zorb::platform::path_state::present);
+        std::filesystem::permissions(work.native_file(file), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        EXPECT_FALSE(work.has_file("SYSTEM/CONFIG.TMP"));
+    }
+    std::filesystem::remove(work.native_file(file));
+    EXPECT_EQ(zorb::platform::state_of((work.windows() + "SYSTEM\\CONFIG.INI").c_str()),
+              zorb::platform::path_state::missing);
 }
 
 TEST_F(ConfigFile, ReadWriteReadChangesNothing) {

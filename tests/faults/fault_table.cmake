@@ -56,16 +56,17 @@ fault_row(nci_measurement_open FAULTS "fail open-read JOB.NCI 2" STARTS 1 CONFIG
 fault_row(nci_display_open FAULTS "fail open-read JOB.NCI 3" STARTS 1 CONFIG changed)
 fault_row(nci_scan_open FAULTS "fail open-read JOB.NCI 4" MESSAGE "prompt: setup failed!" KEY 1
           STARTS 0 CONFIG unchanged)
-# The setup file.
-fault_row(setup_file_open FAULTS "fail open-write JOB.STP" MESSAGE "prompt: can't write TEMP\\JOB.STP!" KEY 1
+# The setup file, written beside its place as JOB.TMP.
+fault_row(setup_file_open FAULTS "fail open-write JOB.TMP" MESSAGE "prompt: can't write TEMP\\JOB.STP!" KEY 1
           STARTS 0 CONFIG unchanged)
-fault_row(setup_file_each_write FAULTS "fail write JOB.STP {N}" EACH JOB.STP
+fault_row(setup_file_each_write FAULTS "fail write JOB.TMP {N}" EACH JOB.TMP
           MESSAGE "prompt: can't write TEMP\\JOB.STP!" KEY 1 STARTS 0 CONFIG unchanged)
-fault_row(setup_file_close FAULTS "fail close JOB.STP" MESSAGE "prompt: can't write TEMP\\JOB.STP!" KEY 1
+fault_row(setup_file_close FAULTS "fail close JOB.TMP" MESSAGE "prompt: can't write TEMP\\JOB.STP!" KEY 1
           STARTS 0 CONFIG unchanged)
-# CONFIG.INI: read (defaults, silently), the new file beside it, its
-# replacing the old one.
-fault_row(config_read_open FAULTS "fail open-read CONFIG.INI" STARTS 1 CONFIG changed)
+# CONFIG.INI: read (one that cannot be opened is refused, never replaced by
+# the defaults), the new file beside it, its replacing the old one.
+fault_row(config_read_open FAULTS "fail open CONFIG.INI" MESSAGE "prompt: can't read " KEY 1
+          STARTS 0 CONFIG unchanged)
 fault_row(config_write_open FAULTS "fail open-write CONFIG.TMP" MESSAGE "CONFIG.INI!" KEY 1
           STARTS 0 CONFIG unchanged)
 fault_row(config_each_write FAULTS "fail write CONFIG.TMP {N}" EACH CONFIG.TMP MESSAGE "CONFIG.INI!" KEY 1

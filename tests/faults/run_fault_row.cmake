@@ -175,6 +175,13 @@ function(run_once faults)
   # before the next run rewrites it, so the starts are awaited in between.
   play(${home} ${BASE}/fault.session)
   check_transcript(1)
+  # A failed run leaves no file half made beside the job's files.
+  if(EXISTS ${home}/WQIRO)
+    file(GLOB stray ${home}/WQIRO/TEMP/*.TMP ${home}/WQIRO/SYSTEM/*.TMP)
+    if(stray)
+      fail_row("left behind: ${stray}")
+    endif()
+  endif()
   expect_starts(${home} ${STARTS})
   if(CONDITION MATCHES "^long_")
     set(home ${BASE}/home)

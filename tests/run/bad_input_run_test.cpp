@@ -68,7 +68,8 @@ TEST_F(BadInputRun, ConfigIniAsUsersLeaveIt) {
          "QiroPath", "QiroPath = " + work.windows()},
         {"a key twice: the later line", header + "SysStep = 7\nSysStep = 9\n", "SysStep", "SysStep = 9"},
         {"lower-case keys are none", header + "SysStep = 7\nsysstep = 9\nqiropath = x\n", "SysStep", "SysStep = 7"},
-        {"empty: what the run before read, repaired", "", "SysStep", "SysStep = 7"},
+        {"empty: the defaults", "", "SysStep", "SysStep = 5"},
+        {"one key: that key, the defaults for the rest", header + "SysStep = 7\n", "VideoMode", "VideoMode = AUTO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,7 +91,7 @@ TEST_F(BadInputRun, NciFilesGiveTheirToolsOrRefuseTheRun) {
     const std::string part = fixture("bad_input/part.nci");
     std::string many;
     for (int i = 1; i <= 150; ++i)
-        many += "1013\n0 1. 0. 1 0 0 0 0 1\n1001\nT 0 0 " + std::to_string(i) + " 1\n1\n0 1. 1. -1. 10.\n";
+        many += "1013\n0 1. 0. 1 0 0 0 0 1\n1001\nT 0 0 " + std::to_string(i) + " 1\n1\n0 1. 1. -1. 10.\n1\n0 2. 2. 0. 10.\n";
     struct Case {
         const char* what;
         std::string nci;
@@ -115,7 +116,7 @@ TEST_F(BadInputRun, NciFilesGiveTheirToolsOrRefuseTheRun) {
                 << work.read_text("WQIRO/TEMP/JOB.STP");
             EXPECT_EQ(line_of(config(), "SysStep"), "SysStep = 7");
         } else {
-            EXPECT_NE(transcript.find("prompt: setup failed!"), std::string::npos) << transcript;
+            EXPECT_NE(transcript.find("prompt: more than 100 tool changes"), std::string::npos) << transcript;
             EXPECT_FALSE(work.has_file("WQIRO/TEMP/JOB.STP"));
             EXPECT_EQ(config(), ";Config File v2.0, April 1994\nSysStep = 7\n");
         }

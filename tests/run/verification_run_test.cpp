@@ -320,24 +320,29 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
              for (int k = 1; k <= 101; ++k) many += tool_block(1, 0, 1, k, k) + move(k, 0, 0);
              t.work.write_file("PART1.NCI", many);
          },
-         "", "setup failed!", false, false},
+         "", "more than 100 tool changes: Qiro takes at most 100!", false, false},
         {"the setup file cannot be created", [](Run& t) { fs::remove_all(t.work.native_file("WQIRO/TEMP")); }, "",
          "can't write TEMP\\PART1.STP!", false, false},
-        {"a write of the setup file fails", [](Run&) {}, "fail write PART1.STP\n", "can't write TEMP\\PART1.STP!",
-         true, false},
-        // CONFIG.INI is written beside the old one, as CONFIG.TMP, and the old
-        // one is replaced only by a complete new one.
-        {"CONFIG.INI cannot be written", [](Run&) {}, "fail open-write CONFIG.TMP\n", "CONFIG.INI!", true, false},
-        {"a write of CONFIG.INI fails", [](Run&) {}, "fail write CONFIG.TMP\n", "CONFIG.INI!", true, false},
-        {"closing CONFIG.INI fails", [](Run&) {}, "fail close CONFIG.TMP\n", "CONFIG.INI!", true, false},
+        // Both job files are written beside their places (PART1.TMP,
+        // CONFIG.TMP) and put there only when both are complete.
+        {"a write of the setup file fails", [](Run&) {}, "fail write PART1.TMP\n", "can't write TEMP\\PART1.STP!",
+         false, false},
+        {"CONFIG.INI cannot be written", [](Run&) {}, "fail open-write CONFIG.TMP\n", "CONFIG.INI!", false, false},
+        {"a write of CONFIG.INI fails", [](Run&) {}, "fail write CONFIG.TMP\n", "CONFIG.INI!", false, false},
+        {"closing CONFIG.INI fails", [](Run&) {}, "fail close CONFIG.TMP\n", "CONFIG.INI!", false, false},
+        {"CONFIG.INI cannot be read", [](Run&) {}, "fail open CONFIG.INI\n", "can't read ", false, false},
         {"WQIRO.EXE is missing", [](Run& t) { fs::remove(t.work.native_file("WQIRO/WQIRO.EXE")); }, "",
          "can't start WQIRO.EXE!", true, true},
+#ifndef _WIN32
+        // Windows gives such a file a short name, which fits (the users'
+        // files table runs it).
         {"the NCI extension does not fit Qiro's field",
          [](Run& t) {
              fs::rename(t.work.native_file("PART1.NCI"), t.work.native_file("PART1.NCIXY"));
              t.nci_path = t.work.windows() + "PART1.NCIXY";
          },
          "", "NCI file extension too long for Qiro!", false, false},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -367,6 +372,8 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
         if (!c.setup_written) {
             EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.STP"));
         }
+        EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.TMP"));
+        EXPECT_FALSE(work.has_file("WQIRO/SYSTEM/CONFIG.TMP"));
         if (work.has_file("WQIRO")) {
             EXPECT_FALSE(started(std::chrono::milliseconds(500)));
         }
@@ -383,22 +390,43 @@ TEST_F(Run, AnUnwritableParameterFileEndsTheRunWithItsOwnMessage) {
 }
 
 // Directories too deep for the run's buffers or for CONFIG.INI's fields:
-// refused before anything is written, instead of naming cut paths.
+// refused before anything is written, instead of naming cut paths. Windows
+// gives a deep Qiro directory its short form, which fits.
 TEST_F(Run, DirectoriesTooLongForTheJobsPathsAreRefused) {
+#ifdef _WIN32
+    const char* const too_long_for_qiro = nullptr;
+#else
+    const char* const too_long_for_qiro = "Qiro directory path too long!";
+#endif
     const std::pair<std::size_t, const char*> cases[] = {
         {85, "current directory path too long!"},  // the home directory itself
-        {76, "Qiro directory path too long!"},     // WQIRO below it
-        {70, "Qiro directory path too long!"},     // WQIRO\CONTROLS\NCI.MCF
+        {76, too_long_for_qiro},                   // WQIRO below it
+        {70, too_long_for_qiro},                   // WQIRO\CONTROLS\NCI.MCF
     };
     for (const auto& [home_length, message] : cases) {
         SCOPED_TRACE(home_length);
         const std::string deep = "D" + std::string(home_length - work.windows().size() - 1, 'x');
         work.make_directory(deep + "/WQIRO/SYSTEM");
+        work.make_directory(deep + "/WQIRO/TEMP");
         work.write_text(deep + "/WQIRO/SYSTEM/CONFIG.INI", config_of_other_job);
+        fs::copy_file(ZORB_MARK_STARTED, work.native_file(deep + "/WQIRO/WQIRO.EXE"),
+                      fs::copy_options::overwrite_existing);
         start_in = deep;
         Host fresh;
-        EXPECT_EQ(run_with(fresh, "dialog zorb\nevent 15 16\nkey\nclose confirm\n"), zorb::run_failed);
+        const std::uint8_t result = run_with(fresh, message ? "dialog zorb\nevent 15 16\nkey\nclose confirm\n"
+                                                            : "dialog zorb\nevent 15 16\nclose confirm\n");
         EXPECT_EQ(directory_after, work.windows() + deep);
+        if (!message) {
+            EXPECT_EQ(result, zorb::run_succeeded) << fresh.transcript_text();
+            const std::string text = work.read_text(deep + "/WQIRO/SYSTEM/CONFIG.INI");
+            const std::string key = "RVP_Filename = ";
+            const std::size_t at = text.find(key) + key.size();
+            const std::string rvp = text.substr(at, text.find('\n', at) - at);
+            EXPECT_LT(rvp.size(), 80u) << rvp;
+            EXPECT_NE(rvp.find('~'), std::string::npos) << rvp;
+            continue;
+        }
+        EXPECT_EQ(result, zorb::run_failed);
         EXPECT_EQ(transcript_count(fresh, message), 1) << fresh.transcript_text();
         EXPECT_FALSE(work.has_file(deep + "/WQIRO/TEMP/PART1.STP"));
         EXPECT_EQ(work.read_text(deep + "/WQIRO/SYSTEM/CONFIG.INI"), config_of_other_job);

@@ -86,6 +86,9 @@ const Case broken[] = {
     {"no blank after the key", "QiroPath = C:\\JOBS\\\n\n", "QiroPath = C:\\JOBS\\\n",
      "an empty line must follow QiroPath"},
     {"blank where none belongs", "SysDrive = D:\n", "SysDrive = D:\n\n", "unexpected empty line"},
+    // Qiro's reader ends a value at its first blank.
+    {"blank in a path", "QiroPath = C:\\JOBS\\", "QiroPath = C:\\MY JOBS\\", "Qiro reads only \"C:\\MY\""},
+    {"no screen mode", "VideoMode = AUTO", "VideoMode = ", "VideoMode is empty"},
     {"no blanks around =", "SysStep = 5", "SysStep=5", "SysStep: key and value are not separated by \" = \""},
     {"real with two decimals", "FeedLevel = 10000.0", "FeedLevel = 10000.00",
      "FeedLevel = 10000.00: not a number written \"%5.1f\""},

@@ -1,0 +1,99 @@
+#include "run/qiro_names.hpp"
+
+#include <cstring>
+
+#include "host/services.hpp"
+#include "platform/platform.hpp"
+#include "util/text.hpp"
+
+namespace zorb {
+
+namespace {
+
+constexpr const char* text_name_too_long = "name too long for Qiro and no short name: %s";
+constexpr const char* text_extension_too_long = "NCI file extension too long for Qiro!";
+constexpr const char* text_no_name = "NCI file has no name!";
+
+bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+// The file name part of a path (after its last separator).
+const char* file_part(const char* path) {
+    const char* part = path;
+    for (const char* p = path; *p; ++p)
+        if (is_separator(*p)) part = p + 1;
+    return part;
+}
+
+// A file name split at its last point into names; false when the name
+// takes more than room characters or the extension does not fit.
+bool split_name(const char* file, std::size_t room, nci_names& names) {
+    const char* point = std::strrchr(file, '.');
+    const std::size_t length = point ? static_cast<std::size_t>(point - file) : std::strlen(file);
+    if (length > room || length >= sizeof names.name) return false;
+    std::memcpy(names.name, file, length);
+    names.name[length] = '\0';
+    return text::copy(names.extension, point ? point + 1 : "");
+}
+
+bool name_fits(const char* file, std::size_t room, nci_names& names) {
+    return carried_whole(file) && split_name(file, room, names);
+}
+
+bool directory_fits(const char* directory, std::size_t size) {
+    return carried_whole(directory) && std::strlen(directory) < size;
+}
+
+// The short form of a directory given with its trailing separator.
+bool short_directory(const char* directory, char* form, std::size_t size) {
+    char bare[256];
+    text::copy(bare, directory);
+    const std::size_t length = std::strlen(bare);
+    const bool trailing = length > 1 && is_separator(bare[length - 1]) && bare[length - 2] != ':';
+    if (trailing) bare[length - 1] = '\0';
+    char shorter[256];
+    return platform::short_path(bare, shorter, sizeof shorter) &&
+           text::format(form, size, trailing ? "%s\\" : "%s", shorter);
+}
+
+}  // namespace
+
+bool carried_whole(const char* text) {
+    for (const char* p = text; *p; ++p)
+        if (static_cast<unsigned char>(*p) <= 32 || *p == '=') return false;
+    return true;
+}
+
+bool qiro_form(const char* path, char* form, std::size_t size, bool (*fits)(const char*, std::size_t)) {
+    if (fits(path, size)) return text::copy(form, size, path);
+    char short_form[256];
+    return short_directory(path, short_form, sizeof short_form) && fits(short_form, size) &&
+           text::copy(form, size, short_form);
+}
+
+const char* make_nci_names(const char* nci_path, std::size_t room_for_name, nci_names& names) {
+    names = {};
+    char directory[contract::path_size], part[contract::name_part_size], extension[contract::ext_part_size];
+    host::split_path(nci_path, directory, part, extension);
+    directory[sizeof directory - 1] = '\0';
+
+    // The whole name, not the host's name part, which is cut to 15.
+    const char* file = file_part(nci_path);
+    if (file[0] == '.' || file[0] == '\0') return text_no_name;
+
+    if (!name_fits(file, room_for_name, names)) {
+        // The short form of the file's own name; its directory is settled
+        // apart, below.
+        char short_form[256];
+        if (!platform::short_path(nci_path, short_form, sizeof short_form) ||
+            !name_fits(file_part(short_form), room_for_name, names)) {
+            if (!carried_whole(file)) return text_blank_in_path;
+            const char* point = std::strrchr(file, '.');
+            if (point && std::strlen(point + 1) >= sizeof names.extension) return text_extension_too_long;
+            return text_name_too_long;
+        }
+    }
+    if (!qiro_form(directory, names.directory, sizeof names.directory, directory_fits)) return text_blank_in_path;
+    return nullptr;
+}
+
+}  // namespace zorb
