@@ -9,11 +9,16 @@
 
 #include "cam_host.hpp"
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr const char* usage =
     "usage: zorb-host [options] PLUGIN SCRIPT...\n"
-    "  Loads PLUGIN (libzorb.so / zorb.dll) and runs one session per SCRIPT.\n"
+    "  Loads PLUGIN (libzorb.so / zorb.dll), prints its version and runs one\n"
+    "  session per SCRIPT.\n"
     "  --work DIR         current directory of the sessions (default: here)\n"
     "  --transcript FILE  what the user saw (default: standard output)\n"
     "  --trace FILE       every service call with its arguments\n"
@@ -31,6 +36,44 @@ bool write_file(const std::string& path, const std::string& text) {
     if (!out) std::fprintf(stderr, "zorb-host: cannot write %s\n", path.c_str());
     return static_cast<bool>(out);
 }
+
+#if defined(_WIN32)
+// The plug-in's version as Windows shows it in the file's properties: the
+// FileVersion string of its version resource, else the fixed file version.
+std::string plugin_version(const std::string& path) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    if (size == 0) return "unknown (no version resource)";
+    std::vector<char> info(size);
+    if (!GetFileVersionInfoA(path.c_str(), 0, size, info.data())) return "unknown (unreadable version resource)";
+    void* value = nullptr;
+    UINT length = 0;
+    struct translation {
+        WORD language, code_page;
+    };
+    if (VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", &value, &length) && length >= sizeof(translation)) {
+        const auto* first = static_cast<const translation*>(value);
+        char query[64];
+        std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\FileVersion", first->language,
+                      first->code_page);
+        if (VerQueryValueA(info.data(), query, &value, &length) && length > 1)
+            return std::string(static_cast<const char*>(value)) + " (version resource)";
+    }
+    if (VerQueryValueA(info.data(), "\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
+        const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+        char text[48];
+        std::snprintf(text, sizeof text, "%u.%u.%u.%u (version resource)", unsigned{HIWORD(fixed->dwFileVersionMS)},
+                      unsigned{LOWORD(fixed->dwFileVersionMS)}, unsigned{HIWORD(fixed->dwFileVersionLS)},
+                      unsigned{LOWORD(fixed->dwFileVersionLS)});
+        return text;
+    }
+    return "unknown (no file version)";
+}
+#else
+// A shared library carries no version resource: the version of the tree
+// zorb-host was built from, which is the plug-in's when both come from it.
+std::string plugin_version(const std::string&) { return ZORB_VERSION " (this build's)"; }
+#endif
 
 }  // namespace
 
@@ -75,6 +118,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorb-host: %s\n", error.c_str());
         return 2;
     }
+    std::printf("zorb-host: plug-in %s, version %s\n", positional[0].c_str(), plugin_version(positional[0]).c_str());
+    std::fflush(stdout);
     zorb::cam_host::Host host;
     if (!work.empty()) host.set_work_directory(work);
     host.set_call_limit(calls);

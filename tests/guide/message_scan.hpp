@@ -1,0 +1,54 @@
+// Finds every message the plug-in can show in its sources, and the entries
+// of the user's guide's message table, so that a test can hold them together.
+//
+// In the code, a message is
+//   - a fixed text: a string literal passed directly to report_error("..."),
+//     or a constant named text_<something> defined as a string literal;
+//   - under src/run/ and src/dialog/, also any string literal that reads as a
+//     message: it holds a blank, no printf conversion but %s, and ends in "!"
+//     or holds a %s (the format of a message with a path in it);
+//   - a host text shown by number: a constant named message_<something>,
+//     text_<something> or <something>_menu defined as a number, or the number
+//     (literal, or a constant of the same file) given first to
+//     host::show_message, show_prompt_id, get_text, input_real or show_menu.
+// Comments, preprocessor lines and static_assert texts are no messages.
+//
+// In the guide, the table rows of the section "## Messages": the first cell
+// of a row names its message by its number(s) and by its text(s) in
+// backticks, with <...> written where the code has a %s (`can't write <file>!`).
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace guide_test {
+
+struct code_message {
+    std::string text;   // as shown, escapes resolved, %s kept
+    std::string where;  // file:line of its first use
+};
+
+struct code_messages {
+    std::vector<code_message> texts;
+    std::set<long> numbers;
+};
+
+// One source file's messages; path decides whether the run/dialog rule applies.
+void scan_source(const std::string& path, const std::string& source, code_messages& found);
+
+// Every .cpp, .hpp and .h file below the directory src.
+code_messages scan_sources(const std::string& src);
+
+struct guide_messages {
+    std::set<std::string> texts;  // in comparable form (below)
+    std::set<long> numbers;
+};
+
+guide_messages read_message_table(const std::string& markdown);
+
+// A text with each printf conversion (%s, %d, ...) and each <...> placeholder
+// replaced by one mark, so that code and guide texts compare.
+std::string comparable(const std::string& text);
+
+}  // namespace guide_test
