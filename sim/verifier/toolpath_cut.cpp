@@ -15,6 +15,29 @@ void Toolpath_cut::set_tool(const Cutter* cutter, std::uint8_t colour) {
     colour_ = colour;
 }
 
+// Whether the tool's reach over the move (the box around its path widened
+// by the radius, from the lowest tip up) meets the stock's box: whether the
+// box and the toolpath meet, however fine the grid.
+bool Toolpath_cut::meets_box(const Move& move) const {
+    const Height_field& f = field_;
+    double lo[2], hi[2], low = move.to[2];
+    for (int a = 0; a < 2; ++a) lo[a] = hi[a] = move.to[a];
+    if (move.kind == Move::point) {
+        if (move.has_second_depth) low = std::min(low, move.second_depth);
+    } else if (move.has_from) {
+        low = std::min(low, move.from[2]);
+        for (int a = 0; a < 2; ++a) lo[a] = std::min(lo[a], move.from[a]), hi[a] = std::max(hi[a], move.from[a]);
+        if (move.kind == Move::arc_cw || move.kind == Move::arc_ccw) {
+            const double r = std::max(std::hypot(move.from[0] - move.centre[0], move.from[1] - move.centre[1]),
+                                      std::hypot(move.to[0] - move.centre[0], move.to[1] - move.centre[1]));
+            for (int a = 0; a < 2; ++a) lo[a] = move.centre[a] - r, hi[a] = move.centre[a] + r;
+        }
+    }
+    const double r = cutter_.radius;
+    return low < f.top() - Height_field::tolerance && lo[0] - r < f.x0() + f.columns() * f.cell_x() &&
+           hi[0] + r > f.x0() && lo[1] - r < f.y0() + f.rows() * f.cell_y() && hi[1] + r > f.y0();
+}
+
 void Toolpath_cut::cut(const Move& move) {
     if (!has_cutter_) return;
     Height_field::Cut cut;
@@ -68,6 +91,7 @@ void Toolpath_cut::cut(const Move& move) {
         }
     }
     removed += cut.removed;
+    if (move.kind != Move::rapid && meets_box(move)) ++meeting_moves;
     if (move.kind == Move::rapid) {
         ++rapid_moves;
         if (cut.removed > 0) crashes.add(move);
@@ -170,15 +194,17 @@ std::optional<Toolpath_cut> cut_toolpath(const Config& config, const Setup& setu
     }
     if (cut->below_bottom.count > 0) {
         const Move& m = cut->below_bottom.first;
-        const double z = m.kind == Move::point && m.has_second_depth ? std::min(m.to[2], m.second_depth) : m.to[2];
+        double lowest = std::min(m.to[2], m.from[2]);
+        if (m.kind == Move::point) lowest = m.has_second_depth ? std::min(m.to[2], m.second_depth) : m.to[2];
         findings.warning(at(m) + std::to_string(cut->below_bottom.count) +
                          " feed move(s) cut below the stock's bottom Z " + four(cut->field().bottom()) +
-                         ", the first to Z " + four(std::min(z, m.has_from ? m.from[2] : z)));
+                         ", the first to Z " + four(lowest));
     }
-    if (cut->cutting_moves > 0 && cut->air.count == cut->cutting_moves) {
+    if (cut->cutting_moves > 0 && cut->meeting_moves == 0) {
         findings.problem(nci + ": none of the " + std::to_string(cut->cutting_moves) +
                          " feed move(s) cuts the stock: the stock box and the toolpath do not meet");
-    } else if (cut->air.count > 0) {
+    }
+    if (cut->air.count > 0) {
         findings.warning(at(cut->air.first) + std::to_string(cut->air.count) + " of " +
                          std::to_string(cut->cutting_moves) + " feed move(s) (" +
                          format_real("%.1f", 100.0 * static_cast<double>(cut->air.count) /
