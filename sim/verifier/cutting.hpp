@@ -31,10 +31,17 @@ bool cutter_of(const Setup_tool& tool, Cutter& cutter);
 
 // Cell sizes: the longer side of the stock over 100, 200, 400 or 800 for
 // COARSE, MEDIUM, FINE and SUPERFINE (MEDIUM when the word is unknown),
-// enlarged until the grid holds at most `max_cells`.
-constexpr std::size_t max_cells = std::size_t{1} << 22;  // 4 MiB cells, 20 MiB
+// enlarged until the grid holds at most `cap` cells, and until a toolpath
+// that sweeps `swept_area` (square units, see swept_area) takes at most
+// `max_visits` cell visits: a cut's time is its cell visits.
+constexpr std::size_t max_cells = std::size_t{1} << 22;  // 4 Mi cells, 20 MiB
+constexpr double max_visits = 2.5e8;                     // some seconds
 double cell_size_for(const std::string& resolution, double longer_side, double shorter_side,
-                     std::size_t cap = max_cells);
+                     std::size_t cap = max_cells, double swept_area = 0);
+
+// The area the cutter of radius `radius` passes over in a move, as the cut
+// visits it (an arc as its chords); 0 for a move that is not cut.
+double swept_area(const Move& move, double radius);
 
 class Height_field {
 public:
@@ -73,12 +80,16 @@ public:
     // The tool's tip moving level at `z` from (ax, ay) to (bx, by); `tool`
     // (1..254) marks the cells it lowers.
     Cut cut_level(const Cutter& cutter, double ax, double ay, double bx, double by, double z, std::uint8_t tool);
-    // From a to b in a straight line, Z changing on the way: cut as level
-    // pieces, each at its lower end, no piece falling more than half a cell.
+    // From a to b in a straight line, Z changing on the way; a move without
+    // a length is a plunge, cut at its lower end.
     Cut cut_line(const Cutter& cutter, const std::array<double, 3>& a, const std::array<double, 3>& b,
                  std::uint8_t tool);
 
 private:
+    struct Capsule;
+    template <typename Profile>
+    Cut sweep(const std::array<double, 3>& a, const std::array<double, 3>& b, double r, std::uint8_t tool,
+              Profile profile);
     std::size_t index(int column, int row) const {
         return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
     }
@@ -127,6 +138,7 @@ private:
 // What the report and the picture tell of the cut.
 struct Cut_summary {
     std::string resolution;          // QiroRes as written
+    bool cells_enlarged = false;     // for a long toolpath, beyond the resolution's size
     std::string units;               // the setup file's Units
     std::vector<std::string> tools;  // "T1 FLAT D=10.0000", by colour - 1
 };

@@ -138,7 +138,8 @@ Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut&
                       text_colour, 0});
     legend.push_back({"grid " + std::to_string(field.columns()) + " x " + std::to_string(field.rows()) +
                           " cells of " + four(field.cell_x()) + " x " + four(field.cell_y()) + " (QiroRes " +
-                          (summary.resolution.empty() ? "?" : summary.resolution) + ")",
+                          (summary.resolution.empty() ? "?" : summary.resolution) +
+                          (summary.cells_enlarged ? ", enlarged for the toolpath's length" : "") + ")",
                       text_colour, 0});
     legend.push_back({"stock top, not cut", text_colour, -1});
     for (std::size_t i = 0; i < summary.tools.size(); ++i)

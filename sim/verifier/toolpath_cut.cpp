@@ -50,7 +50,7 @@ void Toolpath_cut::cut(const Move& move) {
         case Move::arc_cw:
         case Move::arc_ccw: {
             if (!move.has_from) return;
-            // Chords within a quarter cell of the arc; the radius and Z go
+            // Chords within half a cell of the arc; the radius and Z go
             // evenly from the start to the end (a start off the circle makes
             // a spiral, not a jump).
             const double cx = move.centre[0], cy = move.centre[1];
@@ -64,7 +64,7 @@ void Toolpath_cut::cut(const Move& move) {
             while (sweep <= 1e-12) sweep += 2 * pi;
             while (sweep > 2 * pi + 1e-12) sweep -= 2 * pi;
             const double r = std::max(r0, r1);
-            const double tolerance = std::min(field_.cell_x(), field_.cell_y()) / 4;
+            const double tolerance = std::min(field_.cell_x(), field_.cell_y()) / 2;
             const double chord_angle = tolerance < r ? 2 * std::acos(1 - tolerance / r) : pi / 2;
             const long chords = std::clamp(static_cast<long>(std::ceil(sweep / chord_angle)), 1L, 4096L);
             std::array<double, 3> at = move.from;
@@ -127,11 +127,6 @@ std::optional<Toolpath_cut> cut_toolpath(const Config& config, const Setup& setu
     };
     summary.resolution = value(config.values, "QiroRes");
     summary.units = value(setup.values, "Units");
-    const double longer = std::max(stock->size[0], stock->size[1]);
-    const double shorter = std::min(stock->size[0], stock->size[1]);
-    std::optional<Toolpath_cut> cut;
-    cut.emplace(*stock, cell_size_for(summary.resolution, longer, shorter));
-
     // The tool line of each tool change, found as the job check finds it:
     // the line at the change's position when its number matches, else the
     // first unused line with the number. Colours go by tool number.
@@ -170,19 +165,30 @@ std::optional<Toolpath_cut> cut_toolpath(const Config& config, const Setup& setu
 
     // Moves and tool changes come in the order of their lines; a move before
     // the first tool change has no tool and is not cut.
-    std::size_t next_change = 0;
-    for (const Move& move : path.moves) {
-        bool changed = false;
-        while (next_change < changes.size() && changes[next_change].line < move.line) {
-            ++next_change;
-            changed = true;
+    const auto each_move = [&](auto&& tool_change, auto&& move_of) {
+        std::size_t next_change = 0;
+        for (const Move& move : path.moves) {
+            bool changed = false;
+            while (next_change < changes.size() && changes[next_change].line < move.line) {
+                ++next_change;
+                changed = true;
+            }
+            if (changed) tool_change(changes[next_change - 1]);
+            move_of(move);
         }
-        if (changed) {
-            const Change& c = changes[next_change - 1];
-            cut->set_tool(c.known ? &c.cutter : nullptr, c.colour);
-        }
-        cut->cut(move);
-    }
+    };
+    // What the moves sweep sets the least cell size: the cut's time stays bounded.
+    double swept = 0, radius = -1;
+    each_move([&](const Change& c) { radius = c.known ? c.cutter.radius : -1; },
+              [&](const Move& m) { swept += radius > 0 ? swept_area(m, radius) : 0; });
+    const double longer = std::max(stock->size[0], stock->size[1]);
+    const double shorter = std::min(stock->size[0], stock->size[1]);
+    const double cell = cell_size_for(summary.resolution, longer, shorter, max_cells, swept);
+    summary.cells_enlarged = cell > cell_size_for(summary.resolution, longer, shorter);
+    std::optional<Toolpath_cut> cut;
+    cut.emplace(*stock, cell);
+    each_move([&](const Change& c) { cut->set_tool(c.known ? &c.cutter : nullptr, c.colour); },
+              [&](const Move& m) { cut->cut(m); });
 
     const std::string& nci = path.name;
     const auto at = [&](const Move& m) { return nci + " line " + std::to_string(m.line) + ": "; };
@@ -219,7 +225,8 @@ std::string cut_report_lines(const Toolpath_cut& cut, const Cut_summary& summary
     const std::string units = summary.units.empty() ? "units" : summary.units;
     std::string r = "simulation: " + std::to_string(f.columns()) + " x " + std::to_string(f.rows()) + " cells of " +
                     four(f.cell_x()) + " x " + four(f.cell_y()) + " (QiroRes " +
-                    (summary.resolution.empty() ? "?" : summary.resolution) + "), " +
+                    (summary.resolution.empty() ? "?" : summary.resolution) +
+                    (summary.cells_enlarged ? ", cells enlarged for the toolpath's length" : "") + "), " +
                     std::to_string(cut.cutting_moves) + " feed and " + std::to_string(cut.rapid_moves) +
                     " rapid move(s) cut\n";
     r += "removed: " + four(cut.removed) + " cubic " + units + " (" +

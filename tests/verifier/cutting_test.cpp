@@ -118,13 +118,12 @@ TEST(VerifierCutting, RampsPlungesAndTheBottom) {
     Height_field field(box({0, 0, -2}, {20, 10, 2}), 0.05);
     // A ramp from (5, 5, 0) to (15, 5, -1): over (x, 5.025) the lowest the
     // tool reaches is at the furthest centre covering it, X + 0.9997 (at
-    // most 15), a tenth of its way from 5 deep. Ramps are cut in level
-    // pieces at their lower ends, so within half a cell of Z.
+    // most 15), a tenth of its way from 5 deep.
     field.cut_line(flat, {5, 5, 0}, {15, 5, -1}, 1);
-    EXPECT_NEAR(field.height(101, 100), -0.1075, 0.026) << "X 5.075";
-    EXPECT_NEAR(field.height(199, 100), -0.5975, 0.026) << "X 9.975";
-    EXPECT_NEAR(field.height(299, 100), -1, 0.026) << "X 14.975";
-    EXPECT_NEAR(field.height(319, 100), -1, 0.026) << "X 15.975, under the tool at the end";
+    EXPECT_NEAR(field.height(101, 100), -0.1075, 1e-4) << "X 5.075";
+    EXPECT_NEAR(field.height(199, 100), -0.5975, 1e-4) << "X 9.975";
+    EXPECT_NEAR(field.height(299, 100), -1, 1e-4) << "X 14.975";
+    EXPECT_NEAR(field.height(319, 100), -1, 1e-4) << "X 15.975, under the tool at the end";
     // Straight down at the end to under the bottom: cut to the bottom and told.
     const auto plunge = field.cut_line(flat, {15, 5, 1}, {15, 5, -3}, 1);
     EXPECT_TRUE(plunge.below_bottom);
@@ -132,6 +131,33 @@ TEST(VerifierCutting, RampsPlungesAndTheBottom) {
     EXPECT_FLOAT_EQ(field.height(300, 100), -2);
     // Under the bottom beside the stock is not under the stock.
     EXPECT_FALSE(field.cut_line(flat, {30, 5, -3}, {40, 5, -3}, 1).below_bottom);
+}
+
+// A ramp falling 0.1 a unit, from (0.05, 0.05, 0) to (10.05, 0.05, -1):
+// over the cell at 5 along it, `across` from it, each shape reaches lowest
+// a little ahead of the cell, where its rise first outgrows the fall.
+TEST(VerifierCutting, RampsReachTheLowestOfEachShape) {
+    struct Ramp {
+        const char* what;
+        Cutter cutter;
+        int across;  // cells of 0.1
+        double z;
+    };
+    const Ramp ramps[] = {
+        // Ahead by u: 0.1 sqrt(1 / 1.01), then -0.1 (5 + u) + 1 - sqrt(1 - u^2).
+        {"ball, radius 1, over the path", cutter(Cutter::ball, 1), 0, -0.5050},
+        // Past the core by v: v / sqrt(0.25 - v^2) = 0.1, v = 0.04975.
+        {"bull, radius 1, corner 0.5, over the path", cutter(Cutter::bull, 1, 0.5), 0, -0.5525},
+        // A 90-degree point 0.5 across: ahead by 0.05 / sqrt(0.99).
+        {"drill, 90-degree point, 0.5 across", cutter(Cutter::drill, 1, 0, 90), 5, -0.0025},
+        // A flat tool: its far edge, sqrt(1 - 0.25) ahead.
+        {"flat, radius 1, 0.5 across", cutter(Cutter::flat, 1), 5, -0.5866},
+    };
+    for (const Ramp& r : ramps) {
+        Height_field field(box({0, -5, -3}, {11, 10, 3}), 0.1);
+        field.cut_line(r.cutter, {0.05, 0.05, 0}, {10.05, 0.05, -1}, 1);
+        EXPECT_NEAR(field.height(50, 50 + r.across), r.z, 2e-4) << r.what;
+    }
 }
 
 TEST(VerifierCutting, CylinderStockIsMaskedToItsCircle) {
