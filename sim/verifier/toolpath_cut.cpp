@@ -50,7 +50,7 @@ void Toolpath_cut::cut(const Move& move) {
         case Move::arc_cw:
         case Move::arc_ccw: {
             if (!move.has_from) return;
-            // Chords within half a cell of the arc; the radius and Z go
+            // Chords within a quarter cell of the arc; the radius and Z go
             // evenly from the start to the end (a start off the circle makes
             // a spiral, not a jump).
             const double cx = move.centre[0], cy = move.centre[1];
@@ -64,7 +64,7 @@ void Toolpath_cut::cut(const Move& move) {
             while (sweep <= 1e-12) sweep += 2 * pi;
             while (sweep > 2 * pi + 1e-12) sweep -= 2 * pi;
             const double r = std::max(r0, r1);
-            const double tolerance = std::min(field_.cell_x(), field_.cell_y()) / 2;
+            const double tolerance = std::min(field_.cell_x(), field_.cell_y()) / 4;
             const double chord_angle = tolerance < r ? 2 * std::acos(1 - tolerance / r) : pi / 2;
             const long chords = std::clamp(static_cast<long>(std::ceil(sweep / chord_angle)), 1L, 4096L);
             std::array<double, 3> at = move.from;

@@ -129,7 +129,7 @@ TEST(VerifierJob, ReportAndPictureOfACleanJob) {
               "view: SysPsi -90.0 SysFita 60.0\n"
               "toolpath: PART1.NCI, 9 moves, 2 tool change(s)\n"
               "simulation: 200 x 150 cells of 0.0200 x 0.0200 (QiroRes MEDIUM), 6 feed and 2 rapid move(s) cut\n"
-              "removed: 1.1075 cubic INCHES (9.2% of the stock)\n"
+              "removed: 1.1071 cubic INCHES (9.2% of the stock)\n"
               "air: 0 of 6 feed move(s) cut nothing; crash: 0 rapid move(s) through the stock\n"
               "picture: PART1.png\n"
               "problems: 0\n");
