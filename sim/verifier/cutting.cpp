@@ -10,28 +10,6 @@
 
 namespace zorb::verifier {
 
-double Cutter::rise_at(double r) const {
-    switch (shape) {
-        case flat:
-            return 0;
-        case ball: {
-            const double under = radius * radius - r * r;
-            return radius - std::sqrt(under > 0 ? under : 0);
-        }
-        case bull: {
-            const double core = radius - corner_radius;  // the flat middle
-            if (r <= core) return 0;
-            const double off = r - core;
-            const double under = corner_radius * corner_radius - off * off;
-            return corner_radius - std::sqrt(under > 0 ? under : 0);
-        }
-        case drill:
-            if (point_angle >= 180 || point_angle <= 0) return 0;
-            return r / std::tan(point_angle * std::numbers::pi / 360);
-    }
-    return 0;
-}
-
 bool cutter_of(const Setup_tool& tool, Cutter& cutter) {
     cutter = Cutter{};
     cutter.radius = tool.diameter / 2;
@@ -92,8 +70,9 @@ double swept_area(const Move& move, double radius) {
 
 Height_field::Height_field(const Stock& stock, double cell) {
     const double sx = stock.size[0], sy = stock.size[1];
-    columns_ = std::max(1, static_cast<int>(std::lround(sx / cell)));
-    rows_ = std::max(1, static_cast<int>(std::lround(sy / cell)));
+    // The cell size keeps the grid within max_cells.
+    columns_ = static_cast<int>(std::clamp(std::round(sx / cell), 1.0, static_cast<double>(max_cells)));
+    rows_ = static_cast<int>(std::clamp(std::round(sy / cell), 1.0, static_cast<double>(max_cells)));
     cell_x_ = sx / columns_;
     cell_y_ = sy / rows_;
     x0_ = stock.lower[0];
@@ -120,6 +99,15 @@ Height_field::Height_field(const Stock& stock, double cell) {
 }
 
 namespace {
+
+// The first and last cell index of a span given in cells (from any double,
+// however far off the grid), within 0..count-1; first > last when none.
+int first_cell(double at, int count) {
+    return static_cast<int>(std::clamp(std::ceil(at), 0.0, static_cast<double>(count)));
+}
+int last_cell(double at, int count) {
+    return static_cast<int>(std::clamp(std::floor(at), -1.0, static_cast<double>(count - 1)));
+}
 
 // The x where c0 + slope * x lies within [lo, hi]; false when nowhere.
 bool interval_of(double slope, double c0, double lo, double hi, double& from, double& to) {
@@ -292,16 +280,15 @@ Height_field::Cut Height_field::sweep(const std::array<double, 3>& a, const std:
     // Cells under the stock's bottom are not stock: the tool's tip under the
     // bottom is told when it is over a cell of the stock.
     const bool under = std::min(a[2], b[2]) < bottom_ - tolerance;
-    const int row_from = std::max(0, static_cast<int>(std::ceil((std::min(ay, b[1]) - r - y0_) / cell_y_ - 0.5)));
-    const int row_to =
-        std::min(rows_ - 1, static_cast<int>(std::floor((std::max(ay, b[1]) + r - y0_) / cell_y_ - 0.5)));
+    const int row_from = first_cell((std::min(ay, b[1]) - r - y0_) / cell_y_ - 0.5, rows_);
+    const int row_to = last_cell((std::max(ay, b[1]) + r - y0_) / cell_y_ - 0.5, rows_);
     double removed = 0;  // in cells times depth
     for (int row = row_from; row <= row_to; ++row) {
         const double y = y_of(row);
         double from, to;
         if (!capsule.span(y, from, to)) continue;
-        const int column_from = std::max(0, static_cast<int>(std::ceil((from - x0_) / cell_x_ - 0.5)));
-        const int column_to = std::min(columns_ - 1, static_cast<int>(std::floor((to - x0_) / cell_x_ - 0.5)));
+        const int column_from = first_cell((from - x0_) / cell_x_ - 0.5, columns_);
+        const int column_to = last_cell((to - x0_) / cell_x_ - 0.5, columns_);
         if (column_from > column_to) continue;
         float* height = &height_[index(column_from, row)];
         std::uint8_t* by_tool = &cut_by_[index(column_from, row)];

@@ -20,9 +20,6 @@ struct Cutter {
     double radius = 0;
     double corner_radius = 0;  // bull
     double point_angle = 180;  // drill: the included angle in degrees; 180 cuts flat
-    // How far the underside stands above the tip at distance r from the
-    // axis (0 <= r <= radius).
-    double rise_at(double r) const;
 };
 
 // The cutter of a setup file's tool line; false for a type that cuts

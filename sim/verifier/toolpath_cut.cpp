@@ -66,7 +66,7 @@ void Toolpath_cut::cut(const Move& move) {
             const double r = std::max(r0, r1);
             const double tolerance = std::min(field_.cell_x(), field_.cell_y()) / 4;
             const double chord_angle = tolerance < r ? 2 * std::acos(1 - tolerance / r) : pi / 2;
-            const long chords = std::clamp(static_cast<long>(std::ceil(sweep / chord_angle)), 1L, 4096L);
+            const long chords = static_cast<long>(std::clamp(std::ceil(sweep / chord_angle), 1.0, 4096.0));
             std::array<double, 3> at = move.from;
             for (long k = 1; k <= chords; ++k) {
                 const double t = static_cast<double>(k) / static_cast<double>(chords);
