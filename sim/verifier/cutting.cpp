@@ -270,6 +270,9 @@ Height_field::Cut Height_field::sweep(const std::array<double, 3>& a, const std:
                                       std::uint8_t tool, Profile profile) {
     Cut cut;
     const double ax = a[0], ay = a[1];
+    // A cell whose centre lies on the tool's edge is under it, whatever the
+    // rounding (x87 and SSE differ in the last bits).
+    r += r * 1e-9 + 1e-12;
     const Capsule capsule(ax, ay, b[0], b[1], r);
     const double r2 = r * r;
     const double length = capsule.length, ux = capsule.ux, uy = capsule.uy;

@@ -117,7 +117,7 @@ public:
         }
     };
     long cutting_moves = 0;  // linear feed moves, arcs and points, with a tool
-    long meeting_moves = 0;  // cutting moves whose tool reaches into the stock's box, cells or not
+    long meeting_moves = 0;  // cutting moves whose tool reaches over the stock in plan
     long rapid_moves = 0;    // with a tool
     Tally air;               // cutting moves that removed nothing
     Tally crashes;           // rapids that removed material
@@ -143,7 +143,8 @@ struct Cut_summary {
 // Cuts the job's stock along its toolpath with the setup file's tools (the
 // tool line of each tool change found as the job check finds it) and adds
 // the simulation's warnings to `findings`, and a problem when no cutting
-// move meets the stock. Nothing when there is no stock with a size.
+// move comes over the stock in plan. Nothing when there is no stock with a
+// size.
 std::optional<Toolpath_cut> cut_toolpath(const Config& config, const Setup& setup, const Toolpath& path,
                                          Findings& findings, Cut_summary& summary);
 

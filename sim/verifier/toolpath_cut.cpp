@@ -16,16 +16,14 @@ void Toolpath_cut::set_tool(const Cutter* cutter, std::uint8_t colour) {
 }
 
 // Whether the tool's reach over the move (the box around its path widened
-// by the radius, from the lowest tip up) meets the stock's box: whether the
-// box and the toolpath meet, however fine the grid.
+// by the radius) meets the stock in plan: whether the box and the toolpath
+// meet, however fine the grid. A toolpath above or under the stock does
+// meet it; its moves cut air or under the bottom, and are told so.
 bool Toolpath_cut::meets_box(const Move& move) const {
     const Height_field& f = field_;
-    double lo[2], hi[2], low = move.to[2];
+    double lo[2], hi[2];
     for (int a = 0; a < 2; ++a) lo[a] = hi[a] = move.to[a];
-    if (move.kind == Move::point) {
-        if (move.has_second_depth) low = std::min(low, move.second_depth);
-    } else if (move.has_from) {
-        low = std::min(low, move.from[2]);
+    if (move.kind != Move::point && move.has_from) {
         for (int a = 0; a < 2; ++a) lo[a] = std::min(lo[a], move.from[a]), hi[a] = std::max(hi[a], move.from[a]);
         if (move.kind == Move::arc_cw || move.kind == Move::arc_ccw) {
             const double r = std::max(std::hypot(move.from[0] - move.centre[0], move.from[1] - move.centre[1]),
@@ -34,8 +32,8 @@ bool Toolpath_cut::meets_box(const Move& move) const {
         }
     }
     const double r = cutter_.radius;
-    return low < f.top() - Height_field::tolerance && lo[0] - r < f.x0() + f.columns() * f.cell_x() &&
-           hi[0] + r > f.x0() && lo[1] - r < f.y0() + f.rows() * f.cell_y() && hi[1] + r > f.y0();
+    return lo[0] - r < f.x0() + f.columns() * f.cell_x() && hi[0] + r > f.x0() &&
+           lo[1] - r < f.y0() + f.rows() * f.cell_y() && hi[1] + r > f.y0();
 }
 
 void Toolpath_cut::cut(const Move& move) {
@@ -184,7 +182,8 @@ std::optional<Toolpath_cut> cut_toolpath(const Config& config, const Setup& setu
     const double longer = std::max(stock->size[0], stock->size[1]);
     const double shorter = std::min(stock->size[0], stock->size[1]);
     const double cell = cell_size_for(summary.resolution, longer, shorter, max_cells, swept);
-    summary.cells_enlarged = cell > cell_size_for(summary.resolution, longer, shorter);
+    const double resolution_cell = cell_size_for(summary.resolution, longer, shorter);
+    summary.cells_enlarged = cell > resolution_cell * (1 + 1e-9);  // not by x87's excess precision
     std::optional<Toolpath_cut> cut;
     cut.emplace(*stock, cell);
     each_move([&](const Change& c) { cut->set_tool(c.known ? &c.cutter : nullptr, c.colour); },
@@ -208,7 +207,7 @@ std::optional<Toolpath_cut> cut_toolpath(const Config& config, const Setup& setu
     }
     if (cut->cutting_moves > 0 && cut->meeting_moves == 0) {
         findings.problem(nci + ": none of the " + std::to_string(cut->cutting_moves) +
-                         " feed move(s) cuts the stock: the stock box and the toolpath do not meet");
+                         " feed move(s) comes near the stock: the stock box and the toolpath do not meet");
     }
     if (cut->air.count > 0) {
         findings.warning(at(cut->air.first) + std::to_string(cut->air.count) + " of " +

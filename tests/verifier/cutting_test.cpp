@@ -234,7 +234,7 @@ const Job_case job_cases[] = {
     {"a box away from the toolpath",
      {{File::setup, "xyz0=[0.0000,0.0000,-1.0000]", "xyz0=[10.0000,10.0000,-1.0000]"}},
      "feed move(s) end outside the stock box",
-     "PART1.NCI: none of the 6 feed move(s) cuts the stock: the stock box and the toolpath do not meet"},
+     "PART1.NCI: none of the 6 feed move(s) comes near the stock: the stock box and the toolpath do not meet"},
 };
 
 TEST(VerifierCutting, CutJobReportsCrashesCutsUnderTheStockAndAir) {
