@@ -3,6 +3,7 @@
 #include "part_picture.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -108,11 +109,10 @@ Rgb scaled(Rgb c, double f) {
 
 std::string four(double v) { return format_real("%.4f", v); }
 
-}  // namespace
+// The colour of tool colour index `colour` (1..254).
+Rgb tool_colour(std::uint8_t colour) { return palette[(colour == 0 ? 0 : colour - 1) % std::size(palette)]; }
 
-std::array<std::uint8_t, 3> tool_colour(std::uint8_t colour) {
-    return palette[(colour == 0 ? 0 : colour - 1) % std::size(palette)];
-}
+}  // namespace
 
 Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut& cut, const Cut_summary& summary,
                  const Findings& findings) {

@@ -4,7 +4,6 @@
 // volume removed) and the warnings and problems.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,8 +23,5 @@ Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut&
 
 // The image as PNG file bytes; empty when it cannot be encoded.
 std::string png_bytes(const Image& image);
-
-// The colour of tool colour index `colour` (1..254) in the picture.
-std::array<std::uint8_t, 3> tool_colour(std::uint8_t colour);
 
 }  // namespace zorb::verifier

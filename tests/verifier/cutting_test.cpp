@@ -9,7 +9,6 @@
 
 #include "cutting.hpp"
 #include "job_directory.hpp"
-#include "part_picture.hpp"
 
 namespace {
 
