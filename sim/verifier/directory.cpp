@@ -121,6 +121,9 @@ bool write_reports(const Directory& dir, const Verdict& verdict) {
         return write_whole(temp / "QIRO.txt", verdict.report, std::ios::out);
     }
     // The pictures first: a waiter that sees the report finds them.
+    // No picture of an earlier cut stays beside a report that names none.
+    std::error_code ignored;
+    if (verdict.png.empty()) fs::remove(temp / (verdict.job + ".png"), ignored);
     const bool png = verdict.png.empty() ||
                      write_whole(temp / (verdict.job + ".png"), verdict.png, std::ios::out | std::ios::binary);
     const bool svg = write_whole(temp / (verdict.job + ".svg"), verdict.svg, std::ios::out | std::ios::binary);

@@ -146,9 +146,10 @@ std::string report_text(const std::string& job, const Config& config, const Setu
                         const Findings& findings, const std::string& simulation = {});
 std::string picture(const std::string& job, const Setup& setup, const Toolpath* toolpath, const Findings& findings);
 
-// Writes TEMP\<job>.png (when the stock was cut), TEMP\<job>.svg and then TEMP\<job>.txt (TEMP\QIRO.txt when no job
-// was found), each under a temporary name renamed into place. False when a
-// file could not be written.
+// Writes TEMP\<job>.png (when the stock was cut; else an old one is
+// removed), TEMP\<job>.svg and then TEMP\<job>.txt (TEMP\QIRO.txt when no
+// job was found), each under a temporary name renamed into place. False
+// when a file could not be written.
 bool write_reports(const Directory& dir, const Verdict& verdict);
 
 // The program: the current directory is the verifier directory. Returns the

@@ -340,6 +340,14 @@ TEST(VerifierCutting, PictureIsAPngOfThePartAndItsLegend) {
     EXPECT_EQ(word(16), 800u);
     EXPECT_GT(word(20), 300u) << "the part and its legend";
     EXPECT_NE(read_bytes(job.verifier() / "TEMP" / "PART1.txt").find("picture: PART1.png"), std::string::npos);
+
+    // A job without a stock to cut leaves no picture of the last one.
+    job.apply({File::setup, "STOCK=BOX xyz0=[0.0000,0.0000,-1.0000] Lengths=[4.0000,3.0000,1.0000] ", ""});
+    const auto uncut = job.verify();
+    ASSERT_TRUE(uncut.png.empty()) << uncut.report;
+    ASSERT_TRUE(zorb::verifier::write_reports(job.directory(), uncut));
+    EXPECT_FALSE(fs::exists(job.verifier() / "TEMP" / "PART1.png"));
+    EXPECT_EQ(read_bytes(job.verifier() / "TEMP" / "PART1.txt").find("picture:"), std::string::npos);
 }
 
 }  // namespace
