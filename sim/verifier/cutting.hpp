@@ -4,6 +4,7 @@
 // underside reaches over it. Lengths are in the job's units throughout.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
