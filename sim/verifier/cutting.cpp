@@ -101,11 +101,14 @@ Height_field::Height_field(const Stock& stock, double cell) {
 namespace {
 
 // The first and last cell index of a span given in cells (from any double,
-// however far off the grid), within 0..count-1; first > last when none.
+// however far off the grid; none from a NaN of coordinates that overflowed),
+// within 0..count-1; first > last when none.
 int first_cell(double at, int count) {
+    if (std::isnan(at)) return count;
     return static_cast<int>(std::clamp(std::ceil(at), 0.0, static_cast<double>(count)));
 }
 int last_cell(double at, int count) {
+    if (std::isnan(at)) return -1;
     return static_cast<int>(std::clamp(std::floor(at), -1.0, static_cast<double>(count - 1)));
 }
 
