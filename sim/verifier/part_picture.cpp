@@ -1,5 +1,5 @@
-// The picture of the machined part: a plan view of the height field with
-// hill shading, and the legend drawn with stb_easy_font's line segments.
+// The picture of the machined part: an isometric view of the height field,
+// and the legend drawn with stb_easy_font's line segments.
 #include "part_picture.hpp"
 
 #include <algorithm>
@@ -117,10 +117,17 @@ Rgb tool_colour(std::uint8_t colour) { return palette[(colour == 0 ? 0 : colour 
 Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut& cut, const Cut_summary& summary,
                  const Findings& findings) {
     const Height_field& field = cut.field();
+    // Isometric, seen from the front left and above: X runs to the right and
+    // back, Y to the left and back, Z up. In units before scaling, a point
+    // (X, Y, Z) from the stock's lower corner is (X - Y) cos 30 across and
+    // (X + Y) sin 30 + Z up.
+    const double c30 = std::sqrt(3.0) / 2, s30 = 0.5;
     const double sx = field.columns() * field.cell_x(), sy = field.rows() * field.cell_y();
-    const double scale = std::min((width - 2.0 * margin) / sx, plot_height_max / sy);  // pixels a unit
-    const int plot_w = std::max(1, static_cast<int>(std::lround(sx * scale)));
-    const int plot_h = std::max(1, static_cast<int>(std::lround(sy * scale)));
+    const double depth = std::max(field.top() - field.bottom(), 1e-9);
+    const double view_w = (sx + sy) * c30, view_h = (sx + sy) * s30 + depth;
+    const double scale = std::min((width - 2.0 * margin) / view_w, plot_height_max / view_h);  // pixels a unit
+    const int plot_w = std::max(1, static_cast<int>(std::lround(view_w * scale)));
+    const int plot_h = std::max(1, static_cast<int>(std::lround(view_h * scale)));
     const int plot_x = (width - plot_w) / 2;
 
     // The legend's lines and their colours, then the canvas's height.
@@ -131,7 +138,9 @@ Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut&
     };
     std::vector<Line> legend;
     const std::string units = summary.units.empty() ? "(no units)" : summary.units;
-    legend.push_back({"job " + job + ": the machined stock from above, X right, Y up", text_colour, 0});
+    legend.push_back({"job " + job + ": the machined stock seen from the front left (isometric: X to the right, Y to "
+                      "the left, both going back)",
+                      text_colour, 0});
     legend.push_back({"stock " + stock.shape + " " + four(stock.size[0]) + " x " + four(stock.size[1]) + " x " +
                           four(stock.size[2]) + " " + units + ", Z " + four(field.bottom()) + " to " +
                           four(field.top()),
@@ -169,29 +178,60 @@ Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut&
     const int legend_top = margin + plot_h + margin;
     Canvas canvas(width, legend_top + line_height * static_cast<int>(legend.size()) + margin);
 
-    // Shading: the surface normal from the neighbouring cells, lit from the
-    // upper left and above; deeper cells a little darker.
-    const double lx = -0.5, ly = 0.5, lz = 0.707;
-    const double depth = std::max(field.top() - field.bottom(), 1e-9);
+    // Each pixel column is a line of sight over the stock, X - Y = d, walked
+    // from the front in half cells: a cell whose top shows above what is
+    // drawn fills the column up to it, the last sample's worth as its top
+    // (lit by its slope from the left and above), the rest as the wall in
+    // front of it (a face to -X lit, a face to -Y in shade), in the colour
+    // of the tool that cut the lower cell before it: that tool made the
+    // wall. Deeper cells are a little darker.
+    const double lx = -0.6, ly = -0.2, lz = 0.775;
     const auto h = [&](int c, int r) {
         c = std::clamp(c, 0, field.columns() - 1);
         r = std::clamp(r, 0, field.rows() - 1);
         return static_cast<double>(field.height(c, r));
     };
-    for (int py = 0; py < plot_h; ++py) {
-        const int row = std::clamp(static_cast<int>((plot_h - py - 0.5) / plot_h * field.rows()), 0, field.rows() - 1);
-        for (int px = 0; px < plot_w; ++px) {
-            const int column =
-                std::clamp(static_cast<int>((px + 0.5) / plot_w * field.columns()), 0, field.columns() - 1);
+    const double step = std::min(field.cell_x(), field.cell_y()) / 2;
+    const double face_px = step * scale + 1;  // how much a top advances up the picture a sample
+    for (int px = 0; px < plot_w; ++px) {
+        const double d = ((px + 0.5) / scale - sy * c30) / c30;
+        const double y_lo = std::max(0.0, -d), y_hi = std::min(sy, sx - d);
+        if (y_lo > y_hi) continue;
+        double filled = -1e300;  // pixels drawn up to, counted up from the picture's bottom
+        bool x_face = y_lo > 0;  // the ray enters through the face X = 0, else Y = 0
+        bool inside = false;
+        std::uint8_t front = Height_field::uncut;  // who cut the cell before
+        const long samples = static_cast<long>((y_hi - y_lo) / step) + 1;
+        for (long k = 0; k <= samples; ++k) {
+            const double y = std::min(y_lo + static_cast<double>(k) * step, y_hi);
+            const double x = y + d;
+            const int column = std::clamp(static_cast<int>(x / field.cell_x()), 0, field.columns() - 1);
+            const int row = std::clamp(static_cast<int>(y / field.cell_y()), 0, field.rows() - 1);
             const std::uint8_t by = field.cut_by(column, row);
-            if (by == Height_field::outside) continue;
+            if (by == Height_field::outside) {
+                inside = false;
+                continue;
+            }
+            const double up_bottom = (x + y) * s30 * scale;
+            const double height = h(column, row);
+            if (inside) x_face = height - h(column - 1, row) >= height - h(column, row - 1);
+            const std::uint8_t wall_by = inside ? front : by;
+            inside = true;
+            front = by;
+            const double up_top = ((x + y) * s30 + height - field.bottom()) * scale;
+            filled = std::max(filled, up_bottom);
+            if (up_top <= filled) continue;
             const double gx = (h(column + 1, row) - h(column - 1, row)) / (2 * field.cell_x());
             const double gy = (h(column, row + 1) - h(column, row - 1)) / (2 * field.cell_y());
-            const double n = std::sqrt(gx * gx + gy * gy + 1);
-            const double light = std::max(0.0, (-gx * lx - gy * ly + lz) / n);
-            const double tint = 0.7 + 0.3 * (h(column, row) - field.bottom()) / depth;
+            const double light = std::max(0.0, (-gx * lx - gy * ly + lz) / std::sqrt(gx * gx + gy * gy + 1));
+            const double tint = 0.7 + 0.3 * (height - field.bottom()) / depth;
             const Rgb base = by == Height_field::uncut ? stock_top : tool_colour(by);
-            canvas.set(plot_x + px, margin + py, scaled(base, (0.25 + 0.85 * light) * tint));
+            const Rgb top = scaled(base, (0.25 + 0.85 * light) * tint);
+            const Rgb wall = scaled(wall_by == Height_field::uncut ? stock_top : tool_colour(wall_by),
+                                    (x_face ? 0.62 : 0.42) * tint);
+            for (int p = static_cast<int>(std::ceil(filled)); p < static_cast<int>(std::ceil(up_top)); ++p)
+                canvas.set(plot_x + px, margin + plot_h - 1 - p, p >= up_top - face_px ? top : wall);
+            filled = up_top;
         }
     }
 

@@ -1,7 +1,7 @@
-// The picture of the machined part, TEMP\<job>.png: the cut stock in plan
-// view (X right, Y up), shaded from a light at the upper left, each tool's
-// cuts in its own colour; under it a legend (stock, units, grid, tools, the
-// volume removed) and the warnings and problems.
+// The picture of the machined part, TEMP\<job>.png: the cut stock in an
+// isometric view from the front left, shaded from a light at the left and
+// above, each tool's cuts in its own colour; under it a legend (stock,
+// units, grid, tools, the volume removed) and the warnings and problems.
 #pragma once
 
 #include <cstdint>
