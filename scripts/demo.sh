@@ -6,8 +6,9 @@
 # stand-in WQIRO.EXE. The stand-in CAM host then loads the plug-in and plays
 # examples/demo.session: the user takes the toolpath, sets allowances, nudges
 # the stock box and runs the verification, which writes the job into WQIRO
-# and starts WQIRO.EXE. The stand-in Qiro checks the job and writes its
-# report and a picture; the demo waits for them and prints the report.
+# and starts WQIRO.EXE. The stand-in Qiro checks the job, cuts the stock
+# along the toolpath and writes its report, a plan view and a picture of the
+# machined part; the demo waits for them and prints the report.
 #
 #   bash scripts/demo.sh              native (builds build/demo first)
 #   bash scripts/demo.sh --windows    zorb.dll, zorb-host.exe and WQIRO.EXE under Wine
@@ -82,7 +83,8 @@ echo
 echo "setup file:           $out/WQIRO/TEMP/DEMO.STP"
 echo "Qiro's configuration: $out/WQIRO/SYSTEM/CONFIG.INI"
 echo "Qiro's report:        $report"
-echo "Qiro's picture:       $out/WQIRO/TEMP/DEMO.svg"
+echo "Qiro's picture:       $out/WQIRO/TEMP/DEMO.svg (plan view of the toolpath)"
+echo "the machined part:    $out/WQIRO/TEMP/DEMO.png (the stock as Qiro's simulation cut it)"
 echo "graphics window:      $out/graphics.svg (the host's drawing with the dialog open)"
 echo "also: $out/zorb.prm (the settings), $out/entities.txt, $out/trace.txt (every host call)"
 if [ "$(tail -n 1 "$report" | tr -d '\r')" != "problems: 0" ]; then

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test zorb: the
 # native toolchain and GoogleTest, the i686 MinGW cross toolchain and 32-bit
-# Wine. Quick when all is there.
+# Wine, and stb's header-only PNG writer. Quick when all is there.
 set -euo pipefail
 
 need=()
@@ -14,6 +14,9 @@ command -v nm >/dev/null 2>&1 || need+=(binutils)
 command -v cmake >/dev/null 2>&1 || need+=(cmake)
 [ -d /usr/src/googletest ] || need+=(googletest)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+# Header-only PNG writer and bitmap font of the stand-in Qiro's picture
+# (also used by the Windows build).
+[ -f /usr/include/stb/stb_image_write.h ] || need+=(libstb-dev)
 
 if [ ${#need[@]} -eq 0 ]; then
   echo "setup: everything is installed"

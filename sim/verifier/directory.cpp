@@ -5,6 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "cutting.hpp"
+#include "part_picture.hpp"
 #include "verifier.hpp"
 
 #ifndef _WIN32
@@ -97,11 +99,15 @@ Verdict verify_directory(const Directory& dir) {
     }
     const Toolpath* path = have_toolpath ? &toolpath : nullptr;
     check_job(config, setup, path, findings);
+    Cut_summary summary;
+    const std::optional<Toolpath_cut> cut = path ? cut_toolpath(config, setup, *path, findings, summary) : std::nullopt;
 
     Verdict v;
     v.job = config.job;
     v.status = findings.problems.empty() ? 0 : 1;
-    v.report = report_text(config.job, config, setup, path, findings);
+    if (cut) v.png = png_bytes(part_image(config.job, *setup.box(), *cut, summary, findings));
+    v.report = report_text(config.job, config, setup, path, findings,
+                           cut ? cut_report_lines(*cut, summary, v.png.empty() ? "" : config.job + ".png") : "");
     v.svg = picture(config.job, setup, path, findings);
     v.findings = std::move(findings);
     return v;
@@ -114,10 +120,15 @@ bool write_reports(const Directory& dir, const Verdict& verdict) {
         if (!fs::is_directory(temp, error)) return true;  // nowhere to report
         return write_whole(temp / "QIRO.txt", verdict.report, std::ios::out);
     }
-    // The picture first: a waiter that sees the report finds both.
+    // The pictures first: a waiter that sees the report finds them.
+    // No picture of an earlier cut stays beside a report that names none.
+    std::error_code ignored;
+    if (verdict.png.empty()) fs::remove(temp / (verdict.job + ".png"), ignored);
+    const bool png = verdict.png.empty() ||
+                     write_whole(temp / (verdict.job + ".png"), verdict.png, std::ios::out | std::ios::binary);
     const bool svg = write_whole(temp / (verdict.job + ".svg"), verdict.svg, std::ios::out | std::ios::binary);
     const bool txt = write_whole(temp / (verdict.job + ".txt"), verdict.report, std::ios::out);
-    return svg && txt;
+    return png && svg && txt;
 }
 
 int run_in_current_directory() {

@@ -68,7 +68,7 @@ std::string escaped(const std::string& text) {
 }  // namespace
 
 std::string report_text(const std::string& job, const Config& config, const Setup& setup, const Toolpath* toolpath,
-                        const Findings& findings) {
+                        const Findings& findings, const std::string& simulation) {
     std::string r;
     r += "job: " + job + "\n";
     r += "units: " + value_or(setup.values, "Units", "(none)") +
@@ -84,6 +84,7 @@ std::string report_text(const std::string& job, const Config& config, const Setu
     if (toolpath)
         r += "toolpath: " + toolpath->name + ", " + std::to_string(toolpath->moves.size()) + " moves, " +
              std::to_string(toolpath->tools.size()) + " tool change(s)\n";
+    r += simulation;
     for (const std::string& p : findings.problems) r += "problem: " + p + "\n";
     for (const std::string& w : findings.warnings) r += "warning: " + w + "\n";
     r += "problems: " + std::to_string(findings.problems.size()) + "\n";

@@ -242,6 +242,10 @@ Setup_tool read_tool(const std::string& line, std::size_t position, const std::s
                          tool.corner_radius = v;
                          tool.has_corner_radius = true;
                      }
+                     if (name == "Alpha") {
+                         tool.point_angle = v;
+                         tool.has_point_angle = true;
+                     }
                  });
     return tool;
 }

@@ -56,6 +56,8 @@ struct Setup_tool {
     double diameter = 0;
     double corner_radius = 0;
     bool has_corner_radius = false;
+    double point_angle = 0;  // "Alpha": a drill's included point angle, degrees
+    bool has_point_angle = false;
     int line = 0;
 };
 
@@ -131,6 +133,7 @@ struct Verdict {
     std::string job;     // empty when none was found
     std::string report;  // the text of TEMP\<job>.txt (or TEMP\QIRO.txt)
     std::string svg;     // the picture; empty when no job was found
+    std::string png;     // the machined part; empty when the stock was not cut
     Findings findings;
 };
 
@@ -138,13 +141,15 @@ struct Verdict {
 Verdict verify_directory(const Directory& dir);
 
 // The report's text and the picture of a checked job.
+// `simulation` holds the cut's lines, each ending in LF.
 std::string report_text(const std::string& job, const Config& config, const Setup& setup, const Toolpath* toolpath,
-                        const Findings& findings);
+                        const Findings& findings, const std::string& simulation = {});
 std::string picture(const std::string& job, const Setup& setup, const Toolpath* toolpath, const Findings& findings);
 
-// Writes TEMP\<job>.svg and then TEMP\<job>.txt (TEMP\QIRO.txt when no job
-// was found), each under a temporary name renamed into place. False when a
-// file could not be written.
+// Writes TEMP\<job>.png (when the stock was cut; else an old one is
+// removed), TEMP\<job>.svg and then TEMP\<job>.txt (TEMP\QIRO.txt when no
+// job was found), each under a temporary name renamed into place. False
+// when a file could not be written.
 bool write_reports(const Directory& dir, const Verdict& verdict);
 
 // The program: the current directory is the verifier directory. Returns the

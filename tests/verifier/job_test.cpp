@@ -85,7 +85,10 @@ const Case cases[] = {
      {{File::toolpath, "0 2. 1.5 -0.5 -1.", "0 2. 1.5 -0.5 -1.5"}},
      nullptr,
      "1 feed move(s) end outside the stock box, the first at 2.0000, 1.5000, -1.5000"},
-    {"rapid moves may leave the box", {{File::toolpath, "0 0.5 2.5 0.5", "0 9. 9. 9."}}, nullptr, nullptr},
+    {"rapid moves may leave the box",
+     {{File::toolpath, "0 0.5 2.5 0.5", "0 0.5 2.5 0.5\n0\n0 9. 9. 9."}},
+     nullptr,
+     nullptr},
     {"toolpath not there",
      {{File::config, "QiroInputExt = NCI", "QiroInputExt = NC"}},
      "the toolpath C:\\JOBS\\PART1.NC cannot be read",
@@ -125,6 +128,10 @@ TEST(VerifierJob, ReportAndPictureOfACleanJob) {
               "offsets: D1=0.2500 D2=0.1250; H none; G none\n"
               "view: SysPsi -90.0 SysFita 60.0\n"
               "toolpath: PART1.NCI, 9 moves, 2 tool change(s)\n"
+              "simulation: 200 x 150 cells of 0.0200 x 0.0200 (QiroRes MEDIUM), 6 feed and 2 rapid move(s) cut\n"
+              "removed: 1.1071 cubic INCHES (9.2% of the stock)\n"
+              "air: 0 of 6 feed move(s) cut nothing; crash: 0 rapid move(s) through the stock\n"
+              "picture: PART1.png\n"
               "problems: 0\n");
     const std::string svg = read_bytes(temp / "PART1.svg");
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);

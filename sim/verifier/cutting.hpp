@@ -1,0 +1,156 @@
+// Material removal: the stock as a height field (one top Z per cell of a
+// grid over the stock's XY area), cut by each tool along the toolpath. A
+// move is cut where it is: a cell is lowered to the lowest point the tool's
+// underside reaches over it. Lengths are in the job's units throughout.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "verifier.hpp"
+
+namespace zorb::verifier {
+
+// A tool's cutting end, its tip at the programmed point.
+struct Cutter {
+    enum Shape { flat, ball, bull, drill } shape = flat;
+    double radius = 0;
+    double corner_radius = 0;  // bull
+    double point_angle = 180;  // drill: the included angle in degrees; 180 cuts flat
+};
+
+// The cutter of a setup file's tool line; false for a type that cuts
+// nothing here (the tool holder, shapes without a simulated profile).
+bool cutter_of(const Setup_tool& tool, Cutter& cutter);
+
+// Cell sizes: the longer side of the stock over 100, 200, 400 or 800 for
+// COARSE, MEDIUM, FINE and SUPERFINE (MEDIUM when the word is unknown),
+// enlarged until the grid holds at most `cap` cells, and until a toolpath
+// that sweeps `swept_area` (square units, see swept_area) takes at most
+// `max_visits` cell visits: a cut's time is its cell visits.
+constexpr std::size_t max_cells = std::size_t{1} << 22;  // 4 Mi cells, 20 MiB
+constexpr double max_visits = 2.5e8;                     // some seconds
+double cell_size_for(const std::string& resolution, double longer_side, double shorter_side,
+                     std::size_t cap = max_cells, double swept_area = 0);
+
+// The area the cutter of radius `radius` passes over in a move, as the cut
+// visits it (an arc as its chords); 0 for a move that is not cut.
+double swept_area(const Move& move, double radius);
+
+class Height_field {
+public:
+    static constexpr std::uint8_t uncut = 0;
+    static constexpr std::uint8_t outside = 255;  // not stock (beyond a cylinder)
+
+    // A box, or a cylinder in its bounding box masked to its circle; the
+    // stock's sizes are above 0.
+    Height_field(const Stock& stock, double cell);
+    // Depth below the top (and so volume) that counts as a cut: the files
+    // give four decimals.
+    static constexpr double tolerance = 1e-4;
+
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    // The grid spans the stock's XY area exactly: cells are near square.
+    double cell_x() const { return cell_x_; }
+    double cell_y() const { return cell_y_; }
+    double x0() const { return x0_; }
+    double y0() const { return y0_; }
+    double top() const { return top_; }
+    double bottom() const { return bottom_; }
+    double stock_volume() const { return stock_volume_; }
+    // Row-major from the lower-left cell; rows run along +Y.
+    float height(int column, int row) const { return height_[index(column, row)]; }
+    std::uint8_t cut_by(int column, int row) const { return cut_by_[index(column, row)]; }
+
+    struct Cut {
+        double removed = 0;         // volume taken by this cut
+        bool below_bottom = false;  // the tool reached under the stock's bottom over the stock
+    };
+    // A cell's centre.
+    double x_of(int column) const { return x0_ + (column + 0.5) * cell_x_; }
+    double y_of(int row) const { return y0_ + (row + 0.5) * cell_y_; }
+
+    // The tool's tip moving level at `z` from (ax, ay) to (bx, by); `tool`
+    // (1..254) marks the cells it lowers.
+    Cut cut_level(const Cutter& cutter, double ax, double ay, double bx, double by, double z, std::uint8_t tool);
+    // From a to b in a straight line, Z changing on the way; a move without
+    // a length is a plunge, cut at its lower end.
+    Cut cut_line(const Cutter& cutter, const std::array<double, 3>& a, const std::array<double, 3>& b,
+                 std::uint8_t tool);
+
+private:
+    struct Capsule;
+    template <typename Profile>
+    Cut sweep(const std::array<double, 3>& a, const std::array<double, 3>& b, double r, std::uint8_t tool,
+              Profile profile);
+    std::size_t index(int column, int row) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(column);
+    }
+    int columns_ = 0, rows_ = 0;
+    double cell_x_ = 1, cell_y_ = 1, x0_ = 0, y0_ = 0, top_ = 0, bottom_ = 0, stock_volume_ = 0;
+    std::vector<float> height_;
+    std::vector<std::uint8_t> cut_by_;
+};
+
+// Streams moves through a height field: one pass, each move cut as it
+// comes, so that nothing but the field grows with the job.
+class Toolpath_cut {
+public:
+    Toolpath_cut(const Stock& stock, double cell) : field_(stock, cell) {}
+    // The tool of the moves that follow, `colour` 1..254 marking its cells;
+    // none (nullptr) leaves them uncut.
+    void set_tool(const Cutter* cutter, std::uint8_t colour);
+    void cut(const Move& move);
+
+    const Height_field& field() const { return field_; }
+
+    // A count and the first move counted.
+    struct Tally {
+        long count = 0;
+        Move first;
+        void add(const Move& move) {
+            if (count++ == 0) first = move;
+        }
+    };
+    long cutting_moves = 0;  // linear feed moves, arcs and points, with a tool
+    long meeting_moves = 0;  // cutting moves whose tool reaches over the stock in plan
+    long rapid_moves = 0;    // with a tool
+    Tally air;               // cutting moves that removed nothing
+    Tally crashes;           // rapids that removed material
+    Tally below_bottom;      // cutting moves under the stock's bottom
+    double removed = 0;      // volume
+
+private:
+    bool meets_box(const Move& move) const;
+    Height_field field_;
+    Cutter cutter_;
+    bool has_cutter_ = false;
+    std::uint8_t colour_ = 0;
+};
+
+// What the report and the picture tell of the cut.
+struct Cut_summary {
+    std::string resolution;          // QiroRes as written
+    bool cells_enlarged = false;     // for a long toolpath, beyond the resolution's size
+    std::string units;               // the setup file's Units
+    std::vector<std::string> tools;  // "T1 FLAT D=10.0000", by colour - 1
+};
+
+// Cuts the job's stock along its toolpath with the setup file's tools (the
+// tool line of each tool change found as the job check finds it) and adds
+// the simulation's warnings to `findings`, and a problem when no cutting
+// move comes over the stock in plan. Nothing when there is no stock with a
+// size.
+std::optional<Toolpath_cut> cut_toolpath(const Config& config, const Setup& setup, const Toolpath& path,
+                                         Findings& findings, Cut_summary& summary);
+
+// The report's lines of the cut, each ending in LF; `picture` is the
+// picture's file name, empty when there is none.
+std::string cut_report_lines(const Toolpath_cut& cut, const Cut_summary& summary, const std::string& picture);
+
+}  // namespace zorb::verifier

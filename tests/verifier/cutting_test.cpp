@@ -1,0 +1,353 @@
+// Material removal: tool profiles against values worked out by hand, removed
+// volumes against their formulas, the grid's cell sizes, and the checks of
+// a cut job (crashes, cuts under the stock, a box away from the toolpath,
+// the demo job's volume).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "cutting.hpp"
+#include "job_directory.hpp"
+
+namespace {
+
+using namespace verifier_test;
+using zorb::verifier::Cutter;
+using zorb::verifier::Height_field;
+using zorb::verifier::Stock;
+
+Stock box(std::array<double, 3> lower, std::array<double, 3> size, const char* shape = "BOX") {
+    Stock s;
+    s.shape = shape;
+    s.lower = lower;
+    s.size = size;
+    s.sized = true;
+    return s;
+}
+
+Cutter cutter(Cutter::Shape shape, double radius, double corner = 0, double angle = 180) {
+    Cutter c;
+    c.shape = shape;
+    c.radius = radius;
+    c.corner_radius = corner;
+    c.point_angle = angle;
+    return c;
+}
+
+// Stock X, Y -5..5 and Z -6..0 in cells of 0.1: cell 50's centre is 0.05,
+// so cells 50 + k lie 0.1 k from a tool at (0.05, 0.05).
+struct Profile_case {
+    const char* what;
+    Cutter cutter;
+    double tip;  // Z of the tip
+    struct Point {
+        int k;
+        double z;  // the height left at 0.1 k from the axis; 0 uncut
+    };
+    std::vector<Point> points;
+};
+
+const Profile_case profiles[] = {
+    {"flat, radius 2", cutter(Cutter::flat, 2), -1, {{0, -1}, {19, -1}, {21, 0}}},
+    // 3 - sqrt(9 - r^2) above the tip: r 1.8 rises 0.6, r 2.4 rises 1.2,
+    // r 2.9 rises 2.232, above the top.
+    {"ball, radius 3", cutter(Cutter::ball, 3), -2, {{0, -2}, {18, -1.4}, {24, -0.8}, {29, 0}}},
+    // Flat to r 2, then a corner of radius 1: r 2.6 rises 1 - 0.8, r 2.8
+    // rises 1 - 0.6.
+    {"bull, radius 3, corner 1", cutter(Cutter::bull, 3, 1), -2, {{0, -2}, {15, -2}, {26, -1.8}, {28, -1.6}, {31, 0}}},
+    // A 90-degree point rises as far as it reaches out.
+    {"drill, 90-degree point", cutter(Cutter::drill, 3, 0, 90), -4, {{0, -4}, {10, -3}, {25, -1.5}, {31, 0}}},
+    // 60 degrees: r / tan 30 = 1.7321 r.
+    {"drill, 60-degree point", cutter(Cutter::drill, 2, 0, 60), -4, {{0, -4}, {10, -2.2679}, {19, -0.7091}}},
+    {"drill without a point angle cuts flat", cutter(Cutter::drill, 2, 0, 180), -1, {{0, -1}, {19, -1}, {21, 0}}},
+};
+
+TEST(VerifierCutting, ToolProfilesPlungedAndMovedOnce) {
+    for (const Profile_case& c : profiles) {
+        // Plunged at (0.05, 0.05): the profile along the row. Moved once
+        // along X through (0.05, 0.05): the same profile across the slot.
+        Height_field plunged(box({-5, -5, -6}, {10, 10, 6}), 0.1);
+        plunged.cut_level(c.cutter, 0.05, 0.05, 0.05, 0.05, c.tip, 1);
+        Height_field moved(box({-5, -5, -6}, {10, 10, 6}), 0.1);
+        moved.cut_level(c.cutter, -2.05, 0.05, 2.15, 0.05, c.tip, 1);
+        ASSERT_EQ(plunged.columns(), 100) << c.what;
+        for (const auto& p : c.points) {
+            EXPECT_NEAR(plunged.height(50 + p.k, 50), p.z, 1e-4) << c.what << ", plunged, r " << 0.1 * p.k;
+            EXPECT_NEAR(plunged.height(50 - p.k, 50), p.z, 1e-4) << c.what << ", plunged, r " << -0.1 * p.k;
+            EXPECT_NEAR(moved.height(50, 50 + p.k), p.z, 1e-4) << c.what << ", moved, across " << 0.1 * p.k;
+            EXPECT_EQ(moved.cut_by(50, 50 + p.k) == Height_field::uncut, p.z == 0) << c.what << " " << p.k;
+        }
+    }
+}
+
+// A straight slot at constant depth: its length times the cross-section,
+// plus the two ends that make one whole plunge.
+TEST(VerifierCutting, SlotVolumeMatchesItsFormula) {
+    struct Slot {
+        const char* what;
+        Cutter cutter;
+        double tip;
+        double volume;
+    };
+    const double pi = std::numbers::pi;
+    // Ball of radius 3, tip 2 deep: a circle's segment 1 from the centre,
+    // 9 acos(1/3) - sqrt 8, along 20; the ends a cap of height 2,
+    // pi 4 (9 - 2) / 3.
+    const double segment = 9 * std::acos(1.0 / 3) - std::sqrt(8.0);
+    const Slot slots[] = {
+        {"flat, radius 2, 3 deep", cutter(Cutter::flat, 2), -3, (20 * 4 + pi * 4) * 3},
+        {"ball, radius 3, 2 deep", cutter(Cutter::ball, 3), -2, 20 * segment + pi * 4 * 7 / 3},
+        // A 90-degree drill 2 deep: a triangle of area 4 along 20, the ends
+        // a cone of radius and height 2.
+        {"drill, 90-degree point, 2 deep", cutter(Cutter::drill, 3, 0, 90), -2, 20 * 4 + pi * 4 * 2 / 3},
+    };
+    for (const Slot& s : slots) {
+        Height_field field(box({0, 0, -10}, {40, 20, 10}), 0.1);
+        const Height_field::Cut cut = field.cut_level(s.cutter, 10, 10, 30, 10, s.tip, 1);
+        EXPECT_NEAR(cut.removed, s.volume, 0.01 * s.volume) << s.what;
+        EXPECT_FALSE(cut.below_bottom) << s.what;
+        // Once cut, the same move takes nothing.
+        EXPECT_EQ(field.cut_level(s.cutter, 10, 10, 30, 10, s.tip, 1).removed, 0) << s.what;
+    }
+}
+
+TEST(VerifierCutting, RampsPlungesAndTheBottom) {
+    const Cutter flat = cutter(Cutter::flat, 1);
+    Height_field field(box({0, 0, -2}, {20, 10, 2}), 0.05);
+    // A ramp from (5, 5, 0) to (15, 5, -1): over (x, 5.025) the lowest the
+    // tool reaches is at the furthest centre covering it, X + 0.9997 (at
+    // most 15), a tenth of its way from 5 deep.
+    field.cut_line(flat, {5, 5, 0}, {15, 5, -1}, 1);
+    EXPECT_NEAR(field.height(101, 100), -0.1075, 1e-4) << "X 5.075";
+    EXPECT_NEAR(field.height(199, 100), -0.5975, 1e-4) << "X 9.975";
+    EXPECT_NEAR(field.height(299, 100), -1, 1e-4) << "X 14.975";
+    EXPECT_NEAR(field.height(319, 100), -1, 1e-4) << "X 15.975, under the tool at the end";
+    // Straight down at the end to under the bottom: cut to the bottom and told.
+    const auto plunge = field.cut_line(flat, {15, 5, 1}, {15, 5, -3}, 1);
+    EXPECT_TRUE(plunge.below_bottom);
+    EXPECT_NEAR(plunge.removed, std::numbers::pi * 1, 0.05) << "a disc one unit deeper, to the bottom";
+    EXPECT_FLOAT_EQ(field.height(300, 100), -2);
+    // Under the bottom beside the stock is not under the stock.
+    EXPECT_FALSE(field.cut_line(flat, {30, 5, -3}, {40, 5, -3}, 1).below_bottom);
+}
+
+// A ramp falling 0.1 a unit, from (0.05, 0.05, 0) to (10.05, 0.05, -1):
+// over the cell at 5 along it, `across` from it, each shape reaches lowest
+// a little ahead of the cell, where its rise first outgrows the fall.
+TEST(VerifierCutting, RampsReachTheLowestOfEachShape) {
+    struct Ramp {
+        const char* what;
+        Cutter cutter;
+        int across;  // cells of 0.1
+        double z;
+    };
+    const Ramp ramps[] = {
+        // Ahead by u: 0.1 sqrt(1 / 1.01), then -0.1 (5 + u) + 1 - sqrt(1 - u^2).
+        {"ball, radius 1, over the path", cutter(Cutter::ball, 1), 0, -0.5050},
+        // Past the core by v: v / sqrt(0.25 - v^2) = 0.1, v = 0.04975.
+        {"bull, radius 1, corner 0.5, over the path", cutter(Cutter::bull, 1, 0.5), 0, -0.5525},
+        // A 90-degree point 0.5 across: ahead by 0.05 / sqrt(0.99).
+        {"drill, 90-degree point, 0.5 across", cutter(Cutter::drill, 1, 0, 90), 5, -0.0025},
+        // A flat tool: its far edge, sqrt(1 - 0.25) ahead.
+        {"flat, radius 1, 0.5 across", cutter(Cutter::flat, 1), 5, -0.5866},
+    };
+    for (const Ramp& r : ramps) {
+        Height_field field(box({0, -5, -3}, {11, 10, 3}), 0.1);
+        field.cut_line(r.cutter, {0.05, 0.05, 0}, {10.05, 0.05, -1}, 1);
+        EXPECT_NEAR(field.height(50, 50 + r.across), r.z, 2e-4) << r.what;
+    }
+}
+
+TEST(VerifierCutting, CylinderStockIsMaskedToItsCircle) {
+    Height_field field(box({0, 0, 0}, {10, 10, 4}, "CYLINDER"), 0.05);
+    EXPECT_NEAR(field.stock_volume(), std::numbers::pi * 25 * 4, 0.005 * std::numbers::pi * 25 * 4);
+    EXPECT_EQ(field.cut_by(0, 0), Height_field::outside);
+    const Cutter flat = cutter(Cutter::flat, 0.5);
+    EXPECT_EQ(field.cut_level(flat, 0.5, 0.5, 0.5, 0.5, 1, 1).removed, 0) << "a corner of the box is not stock";
+    EXPECT_GT(field.cut_level(flat, 5, 5, 5, 5, 1, 1).removed, 0);
+}
+
+TEST(VerifierCutting, CellSizeFollowsTheResolutionWithinTheCap) {
+    struct Size {
+        const char* resolution;
+        double longer, shorter;
+        std::size_t cap;
+        double cell;  // 0: only checked against the cap
+    };
+    const Size sizes[] = {
+        {"COARSE", 100, 50, zorb::verifier::max_cells, 1},
+        {"MEDIUM", 100, 50, zorb::verifier::max_cells, 0.5},
+        {"FINE", 100, 50, zorb::verifier::max_cells, 0.25},
+        {"SUPERFINE", 100, 50, zorb::verifier::max_cells, 0.125},
+        {"HIPERFINE", 100, 50, zorb::verifier::max_cells, 0.5},  // unknown: MEDIUM
+        {"", 100, 50, zorb::verifier::max_cells, 0.5},
+        {"SUPERFINE", 100, 100, 10000, 0},
+        {"SUPERFINE", 1000, 1, 5000, 0},
+    };
+    for (const Size& s : sizes) {
+        const double cell = zorb::verifier::cell_size_for(s.resolution, s.longer, s.shorter, s.cap);
+        if (s.cell > 0) {
+            EXPECT_DOUBLE_EQ(cell, s.cell) << s.resolution;
+        }
+        EXPECT_LE(std::ceil(s.longer / cell) * std::ceil(s.shorter / cell), static_cast<double>(s.cap))
+            << s.resolution << " " << s.longer << " x " << s.shorter;
+    }
+    // The largest grid is the cap, whatever the stock.
+    const double cell = zorb::verifier::cell_size_for("SUPERFINE", 5000, 5000);
+    const Height_field field(box({0, 0, 0}, {5000, 5000, 1}), cell);
+    EXPECT_LE(static_cast<std::size_t>(field.columns()) * field.rows(), zorb::verifier::max_cells);
+}
+
+// The typical job (inches; box 0..4 x 0..3, Z -1..0; the flat tool at
+// -0.25, the drill to -1) with its stock box moved or its rapids changed.
+struct Job_case {
+    const char* what;
+    std::vector<Edit> edits;
+    const char* warning;  // none: no warning at all
+    const char* problem;  // none: no problem
+};
+
+const Job_case job_cases[] = {
+    {"the typical job: rapids above the stock, every feed move cuts", {}, nullptr, nullptr},
+    {"a rapid down into the stock",
+     {{File::toolpath, "0 0.5 2.5 0.5", "0 0.5 2.5 -0.5"}},
+     "PART1.NCI line 15: 2 rapid move(s) run through the stock (a crash on the machine), the first from 0.5000, "
+     "2.5000, -0.2500 to 0.5000, 2.5000, -0.5000",
+     nullptr},
+    {"a box set too high: the rapid at Z 0.5 runs through it",
+     {{File::setup, "xyz0=[0.0000,0.0000,-1.0000]", "xyz0=[0.0000,0.0000,0.0000]"},
+      {File::setup, "SpindleOrigin = [0.5000,0.5000,32.0000]", "SpindleOrigin = [0.5000,0.5000,33.0000]"}},
+     "PART1.NCI line 21: 1 rapid move(s) run through the stock",
+     nullptr},
+    {"a box picked too low: the drill goes under it",
+     {{File::setup, "xyz0=[0.0000,0.0000,-1.0000]", "xyz0=[0.0000,0.0000,-0.7500]"},
+      {File::setup, "SpindleOrigin = [0.5000,0.5000,32.0000]", "SpindleOrigin = [0.5000,0.5000,32.2500]"}},
+     "PART1.NCI line 25: 1 feed move(s) cut below the stock's bottom Z -0.7500, the first to Z -1.0000",
+     nullptr},
+    {"a box below the toolpath: the flat tool's moves cut air",
+     {{File::setup, "xyz0=[0.0000,0.0000,-1.0000]", "xyz0=[0.0000,0.0000,-1.2500]"},
+      {File::setup, "SpindleOrigin = [0.5000,0.5000,32.0000]", "SpindleOrigin = [0.5000,0.5000,31.7500]"}},
+     "PART1.NCI line 7: 4 of 6 feed move(s) (66.7%) cut only air",
+     nullptr},
+    {"a box away from the toolpath",
+     {{File::setup, "xyz0=[0.0000,0.0000,-1.0000]", "xyz0=[10.0000,10.0000,-1.0000]"}},
+     "feed move(s) end outside the stock box",
+     "PART1.NCI: none of the 6 feed move(s) comes near the stock: the stock box and the toolpath do not meet"},
+};
+
+TEST(VerifierCutting, CutJobReportsCrashesCutsUnderTheStockAndAir) {
+    for (const Job_case& c : job_cases) {
+        Job_directory job;
+        job.apply(c.edits);
+        const auto verdict = job.verify();
+        if (c.warning) {
+            EXPECT_TRUE(has_text(verdict.findings.warnings, c.warning)) << c.what;
+        } else {
+            EXPECT_TRUE(verdict.findings.warnings.empty()) << c.what << "\n" << verdict.report;
+        }
+        if (c.problem) {
+            EXPECT_TRUE(has_text(verdict.findings.problems, c.problem)) << c.what;
+        } else {
+            EXPECT_TRUE(verdict.findings.problems.empty()) << c.what << "\n" << verdict.report;
+        }
+        EXPECT_EQ(verdict.png.rfind("\x89PNG\r\n\x1a\n", 0), 0u) << c.what;
+    }
+}
+
+// The demo job (examples/DEMO.NCI; its setup file as the plug-in writes it
+// in the demo: box X, Y -12..72 x -12..52, Z -13..-1). How deep below the
+// top its toolpath leaves the stock at (x, y), worked out from its moves.
+double demo_depth(double x, double y) {
+    double depth = 0;
+    const auto reach = [&](double z) { depth = std::max(depth, -1 - z); };
+    // Outside distance to a rectangle (negative inside: minus the distance
+    // to its edge).
+    const auto outside = [](double px, double py, double x0, double x1, double y0, double y1) {
+        const double dx = std::max({x0 - px, 0.0, px - x1}), dy = std::max({y0 - py, 0.0, py - y1});
+        if (dx > 0 || dy > 0) return std::hypot(dx, dy);
+        return -std::min({px - x0, x1 - px, py - y0, y1 - py});
+    };
+    // 10 mm flat end mill: the outline 5 outside the part 0..60 x 0..40
+    // (rounded corners) at -5; the last pass around -5..65 x -5..45 at -10.
+    const double part = outside(x, y, 0, 60, 0, 40);
+    if (part >= 0 && part <= 10) reach(-5);
+    if (std::fabs(outside(x, y, -5, 65, -5, 45)) <= 5) reach(-10);
+    // Into the outline: from (0, -15, 2) to (0, -5, -5); the lowest the tool
+    // reaches over (x, y) is at the furthest centre that covers it.
+    if (std::fabs(x) <= 5) {
+        const double w = std::sqrt(25 - x * x);
+        const double centre = std::min(-5.0, y + w);
+        if (centre >= std::max(-15.0, y - w)) reach(2 - 0.7 * (centre + 15));
+    }
+    // 6 mm drill, 66-degree point, tip at -12, four holes.
+    for (const auto& [hx, hy] : {std::pair{10.0, 10.0}, {50.0, 10.0}, {50.0, 30.0}, {10.0, 30.0}}) {
+        const double r = std::hypot(x - hx, y - hy);
+        if (r <= 3) reach(-12 + r / std::tan(33 * std::numbers::pi / 180));
+    }
+    // 6 mm ball mill, tip at -3: circles of radius 10 and 6 about (30, 20)
+    // and the step between them along Y 20 from X 20 to 24.
+    const double rho = std::hypot(x - 30, y - 20);
+    const double along = std::clamp(x, 20.0, 24.0);
+    const double d = std::min({std::fabs(rho - 10), std::fabs(rho - 6), std::hypot(x - along, y - 20)});
+    if (d <= 3) reach(-3 + 3 - std::sqrt(9 - d * d));
+    return depth;
+}
+
+TEST(VerifierCutting, DemoJobCutsCleanlyAndRemovesItsVolume) {
+    Job_directory job;
+    job.apply({File::config, "PART1.RVP", "DEMO.RVP"});
+    // The finest grid: cells are cut or not by their centres, so each edge
+    // of a cut may be off by up to half a cell, here 0.05 mm.
+    job.apply({File::config, "QiroRes = MEDIUM", "QiroRes = SUPERFINE"});
+    job.setup.clear();
+    job.toolpath.clear();
+    job.write();
+    write_bytes(job.verifier() / "TEMP" / "DEMO.STP", fixture("DEMO.STP"));
+    write_bytes(job.verifier().parent_path().parent_path() / "JOBS" / "DEMO.NCI",
+                read_bytes(fs::path(ZORB_SOURCE_DIR) / "examples" / "DEMO.NCI"));
+    const auto verdict = zorb::verifier::verify_directory(job.directory());
+    EXPECT_EQ(verdict.status, 0) << verdict.report;
+    EXPECT_TRUE(verdict.findings.warnings.empty()) << verdict.report;
+
+    double expected = 0;
+    const double step = 0.05;
+    for (double x = -12 + step / 2; x < 72; x += step)
+        for (double y = -12 + step / 2; y < 52; y += step) expected += demo_depth(x, y) * step * step;
+    const std::string line = "\nremoved: ";
+    const std::size_t at = verdict.report.find(line);
+    ASSERT_NE(at, std::string::npos) << verdict.report;
+    const double removed = std::stod(verdict.report.substr(at + line.size()));
+    EXPECT_NEAR(removed, expected, 0.01 * expected) << verdict.report;
+    EXPECT_NE(verdict.report.find("\nair: 0 of 24 feed move(s) cut nothing; crash: 0 rapid move(s)"),
+              std::string::npos)
+        << verdict.report;
+    EXPECT_NE(verdict.report.find("\npicture: DEMO.png\n"), std::string::npos) << verdict.report;
+}
+
+TEST(VerifierCutting, PictureIsAPngOfThePartAndItsLegend) {
+    Job_directory job;
+    const auto verdict = job.verify();
+    ASSERT_TRUE(zorb::verifier::write_reports(job.directory(), verdict));
+    const std::string png = read_bytes(job.verifier() / "TEMP" / "PART1.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    // The header's width and height, big-endian.
+    const auto word = [&](std::size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(word(16), 800u);
+    EXPECT_GT(word(20), 300u) << "the part and its legend";
+    EXPECT_NE(read_bytes(job.verifier() / "TEMP" / "PART1.txt").find("picture: PART1.png"), std::string::npos);
+
+    // A job without a stock to cut leaves no picture of the last one.
+    job.apply({File::setup, "STOCK=BOX xyz0=[0.0000,0.0000,-1.0000] Lengths=[4.0000,3.0000,1.0000] ", ""});
+    const auto uncut = job.verify();
+    ASSERT_TRUE(uncut.png.empty()) << uncut.report;
+    ASSERT_TRUE(zorb::verifier::write_reports(job.directory(), uncut));
+    EXPECT_FALSE(fs::exists(job.verifier() / "TEMP" / "PART1.png"));
+    EXPECT_EQ(read_bytes(job.verifier() / "TEMP" / "PART1.txt").find("picture:"), std::string::npos);
+}
+
+}  // namespace
