@@ -118,7 +118,6 @@ public:
         }
     };
     long cutting_moves = 0;  // linear feed moves, arcs and points, with a tool
-    long meeting_moves = 0;  // cutting moves whose tool reaches over the stock in plan
     long rapid_moves = 0;    // with a tool
     Tally air;               // cutting moves that removed nothing
     Tally crashes;           // rapids that removed material
@@ -126,7 +125,6 @@ public:
     double removed = 0;      // volume
 
 private:
-    bool meets_box(const Move& move) const;
     Height_field field_;
     Cutter cutter_;
     bool has_cutter_ = false;

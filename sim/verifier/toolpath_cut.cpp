@@ -19,23 +19,6 @@ void Toolpath_cut::set_tool(const Cutter* cutter, std::uint8_t colour) {
 // by the radius) meets the stock in plan: whether the box and the toolpath
 // meet, however fine the grid. A toolpath above or under the stock does
 // meet it; its moves cut air or under the bottom, and are told so.
-bool Toolpath_cut::meets_box(const Move& move) const {
-    const Height_field& f = field_;
-    double lo[2], hi[2];
-    for (int a = 0; a < 2; ++a) lo[a] = hi[a] = move.to[a];
-    if (move.kind != Move::point && move.has_from) {
-        for (int a = 0; a < 2; ++a) lo[a] = std::min(lo[a], move.from[a]), hi[a] = std::max(hi[a], move.from[a]);
-        if (move.kind == Move::arc_cw || move.kind == Move::arc_ccw) {
-            const double r = std::max(std::hypot(move.from[0] - move.centre[0], move.from[1] - move.centre[1]),
-                                      std::hypot(move.to[0] - move.centre[0], move.to[1] - move.centre[1]));
-            for (int a = 0; a < 2; ++a) lo[a] = move.centre[a] - r, hi[a] = move.centre[a] + r;
-        }
-    }
-    const double r = cutter_.radius;
-    return lo[0] - r < f.x0() + f.columns() * f.cell_x() && hi[0] + r > f.x0() &&
-           lo[1] - r < f.y0() + f.rows() * f.cell_y() && hi[1] + r > f.y0();
-}
-
 void Toolpath_cut::cut(const Move& move) {
     if (!has_cutter_) return;
     Height_field::Cut cut;
@@ -89,7 +72,6 @@ void Toolpath_cut::cut(const Move& move) {
         }
     }
     removed += cut.removed;
-    if (move.kind != Move::rapid && meets_box(move)) ++meeting_moves;
     if (move.kind == Move::rapid) {
         ++rapid_moves;
         if (cut.removed > 0) crashes.add(move);
@@ -205,9 +187,9 @@ std::optional<Toolpath_cut> cut_toolpath(const Config& config, const Setup& setu
                          " feed move(s) cut below the stock's bottom Z " + four(cut->field().bottom()) +
                          ", the first to Z " + four(lowest));
     }
-    if (cut->cutting_moves > 0 && cut->meeting_moves == 0) {
-        findings.problem(nci + ": none of the " + std::to_string(cut->cutting_moves) +
-                         " feed move(s) comes near the stock: the stock box and the toolpath do not meet");
+    if (cut->cutting_moves > 0 && cut->air.count == cut->cutting_moves) {
+        findings.problem(nci + ": every one of the " + std::to_string(cut->cutting_moves) +
+                         " feed move(s) cuts air: the stock box and the toolpath do not meet");
     }
     if (cut->air.count > 0) {
         findings.warning(at(cut->air.first) + std::to_string(cut->air.count) + " of " +

@@ -225,8 +225,9 @@ TEST_F(Run, ViewAnglesComeFromTheCurrentView) {
 TEST_F(Run, FillsToolsOffsetsAndUnitsFromTheScan) {
     // A flat 10 with its own offset number, a drill 8 with its own, a ball 6
     // whose offset number is not its position.
+    // It starts at (5, 6) above the stock and then cuts into it.
     work.write_file("PART1.NCI", tool_block(10, 0, 1, 1, 1) + move(5, 6, 1) + tool_block(8, 0, 3, 2, 2) +
-                                     move(7, 8, 1) + tool_block(6, 3, 1, 3, 5) + move(9, 9, 1));
+                                     move(2, 1, -0.5) + tool_block(6, 3, 1, 3, 5) + move(3, 2, -0.5));
     struct Case {
         double stock_height;
         const char* metric;

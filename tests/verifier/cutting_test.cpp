@@ -233,7 +233,12 @@ const Job_case job_cases[] = {
     {"a box away from the toolpath",
      {{File::setup, "xyz0=[0.0000,0.0000,-1.0000]", "xyz0=[10.0000,10.0000,-1.0000]"}},
      "feed move(s) end outside the stock box",
-     "PART1.NCI: none of the 6 feed move(s) comes near the stock: the stock box and the toolpath do not meet"},
+     "PART1.NCI: every one of the 6 feed move(s) cuts air: the stock box and the toolpath do not meet"},
+    {"a box far below the toolpath: every feed move cuts air",
+     {{File::setup, "xyz0=[0.0000,0.0000,-1.0000]", "xyz0=[0.0000,0.0000,-5.0000]"},
+      {File::setup, "SpindleOrigin = [0.5000,0.5000,32.0000]", "SpindleOrigin = [0.5000,0.5000,28.0000]"}},
+     "PART1.NCI line 7: 6 of 6 feed move(s) (100.0%) cut only air",
+     "PART1.NCI: every one of the 6 feed move(s) cuts air: the stock box and the toolpath do not meet"},
 };
 
 TEST(VerifierCutting, CutJobReportsCrashesCutsUnderTheStockAndAir) {

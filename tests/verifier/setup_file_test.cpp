@@ -97,7 +97,9 @@ TEST(VerifierSetupFile, OtherWellFormedLinesPass) {
          {File::setup, "[LENGTH_OFFSET]\n", "[LENGTH_OFFSET]\nH1 = 0.5000\nH100 = 1.0000\n"}},
         {{File::setup, "Lengths=[4.0000,3.0000,1.0000]", "Lengths=[4.0000,3.0000,0.0004]"},
          {File::setup, "Default_Height = 1.8612", "Default_Height = 0.0589"},
-         {File::setup, "[0.5000,0.5000,32.0000]", "[0.5000,0.5000,27.0044]"}},
+         {File::setup, "[0.5000,0.5000,32.0000]", "[0.5000,0.5000,27.0044]"},
+         // the drill goes through the thin stock, so that the box and the toolpath meet
+         {File::toolpath, "0 2. 1.5 -0.5 -1.", "0 2. 1.5 -0.5 -1.1"}},
         {{File::setup, "STOCK=BOX xyz0=[0.0000,0.0000,-1.0000] Lengths=[4.0000,3.0000,1.0000] ",
           "STOCK=CYLINDER xyz0=[0.0000,0.0000,-1.0000] Diameter=4.0000 Height=1.0000 "}},
         {{File::setup, "Tool=T2 Type=DRILL D=0.2500 Alpha=66.0000 H=1.0200 Shank_D=0.2500 Shank_H=0.5000 ",
