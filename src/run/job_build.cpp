@@ -163,8 +163,11 @@ bool write_job_files(const job_paths& paths) {
     }
     // The last setup file steps aside until CONFIG.INI is in place too, so
     // that a failure can put it back.
-    const bool had_setup_file = platform::state_of(paths.setup_file) != platform::path_state::missing;
-    if ((had_setup_file && !platform::replace_file(paths.setup_file, paths.old_setup_file)) ||
+    // A read-only one is never replaced, as Windows refuses to.
+    const platform::path_state last = platform::state_of(paths.setup_file);
+    const bool had_setup_file = last != platform::path_state::missing;
+    if (last == platform::path_state::read_only ||
+        (had_setup_file && !platform::replace_file(paths.setup_file, paths.old_setup_file)) ||
         !platform::replace_file(paths.new_setup_file, paths.setup_file)) {
         if (had_setup_file) platform::replace_file(paths.old_setup_file, paths.setup_file);
         platform::remove_file(paths.new_setup_file);

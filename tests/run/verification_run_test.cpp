@@ -332,6 +332,22 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
         {"a write of CONFIG.INI fails", [](Run&) {}, "fail write CONFIG.TMP\n", "CONFIG.INI!", false, false},
         {"closing CONFIG.INI fails", [](Run&) {}, "fail close CONFIG.TMP\n", "CONFIG.INI!", false, false},
         {"CONFIG.INI cannot be read", [](Run&) {}, "fail open CONFIG.INI\n", "can't read ", false, false},
+        {"CONFIG.INI is read-only",
+         [](Run& t) {
+             fs::permissions(t.work.native_file("WQIRO/SYSTEM/CONFIG.INI"), fs::perms::all, fs::perm_options::remove);
+             fs::permissions(t.work.native_file("WQIRO/SYSTEM/CONFIG.INI"), fs::perms::owner_read,
+                             fs::perm_options::add);
+         },
+         "", "can't write ", false, false},
+        // Windows refuses to replace a read-only file; so does the run,
+        // everywhere.
+        {"the last setup file is read-only",
+         [](Run& t) {
+             t.work.write_text("WQIRO/TEMP/PART1.STP", "kept\n");
+             fs::permissions(t.work.native_file("WQIRO/TEMP/PART1.STP"), fs::perms::all, fs::perm_options::remove);
+             fs::permissions(t.work.native_file("WQIRO/TEMP/PART1.STP"), fs::perms::owner_read, fs::perm_options::add);
+         },
+         "", "can't write TEMP\\PART1.STP!", true, false},
         {"WQIRO.EXE is missing", [](Run& t) { fs::remove(t.work.native_file("WQIRO/WQIRO.EXE")); }, "",
          "can't start WQIRO.EXE!", true, true},
 #ifndef _WIN32
@@ -348,6 +364,8 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Run& t = *this;
+        for (const char* file : {"WQIRO/TEMP/PART1.STP", "WQIRO/SYSTEM/CONFIG.INI"})
+            if (work.has_file(file)) fs::permissions(work.native_file(file), fs::perms::owner_write, fs::perm_options::add);
         fs::remove_all(work.native());
         fs::create_directories(work.native());
         SetUp();
@@ -372,6 +390,8 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
         }
         if (!c.setup_written) {
             EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.STP"));
+        } else if (!c.config_rewritten) {
+            EXPECT_EQ(work.read_text("WQIRO/TEMP/PART1.STP"), "kept\n");
         }
         EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.TMP"));
         EXPECT_FALSE(work.has_file("WQIRO/SYSTEM/CONFIG.TMP"));
