@@ -40,16 +40,8 @@ endfunction()
 
 # Runs zorb-host in home on the scripts; the transcript goes to ${BASE}/transcript.txt.
 function(play home)
-  execute_process(
-    COMMAND ${EMULATOR} ${HOST} --work ${home} --transcript ${BASE}/transcript.txt --trace ${BASE}/trace.txt
-            ${PLUGIN} ${ARGN}
-    RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_VARIABLE output)
-  file(READ ${BASE}/transcript.txt transcript)
+  play_session(${HOST} ${home} ${ARGN})
   set(transcript "${transcript}" PARENT_SCOPE)
-  if(NOT status EQUAL 0)
-    message("${transcript}${errors}")
-    fail_row("zorb-host exited with ${status}")
-  endif()
 endfunction()
 
 # Lines of Qiro's starts in home, once count of them are there (at most 30 s)

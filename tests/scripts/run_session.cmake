@@ -1,5 +1,7 @@
 # What the end-to-end tables share: a session script that chooses a toolpath
-# and runs Qiro (the dialog's item 15), and the row's failure.
+# and runs Qiro (the dialog's item 15), playing it, the check of what the
+# user was told, and the row's failure. The caller sets EMULATOR, PLUGIN,
+# BASE and ROW_NAME.
 
 function(fail_row what)
   message(FATAL_ERROR "${ROW_NAME}: ${what}")
@@ -41,5 +43,21 @@ function(expect_told transcript message)
     endif()
   elseif(NOT n_told EQUAL 0)
     fail_row("the user was told ${told}, expected nothing")
+  endif()
+endfunction()
+
+# zorb-host (the program `host`) plays the scripts in the directory `home`,
+# tracing every call into ${BASE}/trace.txt; the transcript goes to
+# ${BASE}/transcript.txt and into `transcript`.
+function(play_session host home)
+  execute_process(
+    COMMAND ${EMULATOR} ${host} --work ${home} --transcript ${BASE}/transcript.txt --trace ${BASE}/trace.txt
+            ${PLUGIN} ${ARGN}
+    RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_VARIABLE output)
+  file(READ ${BASE}/transcript.txt transcript)
+  set(transcript "${transcript}" PARENT_SCOPE)
+  if(NOT status EQUAL 0)
+    message("${transcript}${errors}")
+    fail_row("zorb-host exited with ${status}")
   endif()
 endfunction()

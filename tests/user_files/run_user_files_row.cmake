@@ -84,15 +84,8 @@ function(write_session file faults key)
 endfunction()
 
 function(play script)
-  execute_process(
-    COMMAND ${EMULATOR} ${host} --work ${home} --transcript ${BASE}/transcript.txt ${PLUGIN} ${script}
-    RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_VARIABLE output)
-  file(READ ${BASE}/transcript.txt transcript)
+  play_session(${host} ${home} ${script})
   set(transcript "${transcript}" PARENT_SCOPE)
-  if(NOT status EQUAL 0)
-    message("${transcript}${errors}")
-    fail_row("zorb-host exited with ${status}")
-  endif()
 endfunction()
 
 # Qiro's report in TEMP, once there (at most 60 s: Wine starts slowly).
