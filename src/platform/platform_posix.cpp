@@ -71,9 +71,10 @@ bool remove_file(const char* path) {
 
 path_state state_of(const char* path) {
     const std::string native = path_map::to_native(path);
+    if (native.empty()) return path_state::missing;  // a drive that is not mapped
     struct stat info {};
-    if (native.empty() || ::stat(native.c_str(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR || native.empty() ? path_state::missing : path_state::present;
+    if (::stat(native.c_str(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? path_state::missing : path_state::present;
     // The mark itself, not access(): root may write any file.
     const bool writable = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     return S_ISREG(info.st_mode) && !writable ? path_state::read_only : path_state::present;

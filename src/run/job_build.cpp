@@ -1,6 +1,5 @@
 #include "run/job_build.hpp"
 
-#include <cmath>
 #include <cstring>
 
 #include "config/verifier_config.hpp"
@@ -110,9 +109,7 @@ bool make_job_paths(const char* queried_directory, const char* nci_path, job_pat
 bool stock_is_set() {
     const job_settings& j = settings();
     const auto side = [](double low, double high) {
-        const float lower = numbers::to_float(low), upper = numbers::to_float(high);
-        return std::isfinite(lower) && std::isfinite(upper) && std::fabs(lower) < 1e30f &&
-               std::fabs(upper) < 1e30f && upper > lower;
+        return is_usable_length(low) && is_usable_length(high) && numbers::to_float(high) > numbers::to_float(low);
     };
     return side(j.x_min - j.allowance_x - j.margin_x_min, j.x_max + j.allowance_x + j.margin_x_max) &&
            side(j.y_min - j.allowance_y - j.margin_y_min, j.y_max + j.allowance_y + j.margin_y_max) &&
@@ -162,21 +159,21 @@ bool write_job_files(const job_paths& paths) {
         return false;
     }
     // The last setup file steps aside until CONFIG.INI is in place too, so
-    // that a failure can put it back.
-    // A read-only one is never replaced, as Windows refuses to.
+    // that a failure can put it back. A read-only one is never replaced, as
+    // Windows refuses to.
     const platform::path_state last = platform::state_of(paths.setup_file);
-    const bool had_setup_file = last != platform::path_state::missing;
-    if (last == platform::path_state::read_only ||
-        (had_setup_file && !platform::replace_file(paths.setup_file, paths.old_setup_file)) ||
-        !platform::replace_file(paths.new_setup_file, paths.setup_file)) {
-        if (had_setup_file) platform::replace_file(paths.old_setup_file, paths.setup_file);
+    const bool stepped_aside =
+        last == platform::path_state::present && platform::replace_file(paths.setup_file, paths.old_setup_file);
+    const bool clear = last == platform::path_state::missing || stepped_aside;
+    if (!clear || !platform::replace_file(paths.new_setup_file, paths.setup_file)) {
+        if (stepped_aside) platform::replace_file(paths.old_setup_file, paths.setup_file);
         platform::remove_file(paths.new_setup_file);
         discard_new_config();
         report_with_path(text_cannot_write, paths.setup_file);
         return false;
     }
     if (!place_new_config()) {
-        if (had_setup_file) {
+        if (stepped_aside) {
             platform::replace_file(paths.old_setup_file, paths.setup_file);
         } else {
             platform::remove_file(paths.setup_file);
@@ -184,7 +181,7 @@ bool write_job_files(const job_paths& paths) {
         report_with_path(text_cannot_write, paths.config_file);
         return false;
     }
-    if (had_setup_file) platform::remove_file(paths.old_setup_file);
+    if (stepped_aside) platform::remove_file(paths.old_setup_file);
     return true;
 }
 
@@ -206,25 +203,11 @@ void fill_job_record(job_record& job) {
     job.job_inch_flag = *host::metric_flag() == 0 ? 1 : 0;
 }
 
-void job_name_of(const char* path, char* name, std::size_t size) {
-    char directory[contract::path_size], part[contract::name_part_size], extension[contract::ext_part_size];
-    host::split_path(path, directory, part, extension);
-    part[sizeof part - 1] = '\0';
-    text::copy(name, size, part);
-}
-
 void directory_of(const char* path, char* directory, std::size_t size) {
     char part[contract::path_size], name[contract::name_part_size], extension[contract::ext_part_size];
     host::split_path(path, part, name, extension);
     part[sizeof part - 1] = '\0';
     text::copy(directory, size, part);
-}
-
-void extension_of(const char* path, char* extension, std::size_t size) {
-    char directory[contract::path_size], name[contract::name_part_size], part[contract::ext_part_size];
-    host::split_path(path, directory, name, part);
-    part[sizeof part - 1] = '\0';
-    text::copy(extension, size, part[0] == '\0' ? part : part + 1);
 }
 
 view_angles current_view_angles() {

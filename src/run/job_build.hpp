@@ -42,12 +42,10 @@ void fill_job_record(job_record& job);
 // The setup record from the job settings, the last scan and the inch flag.
 void fill_setup_record(std::int32_t job_inch_flag);
 
-// Parts of a path as the host splits it: the name (no directory, no
-// extension), the directory with its trailing separator, the extension
-// without its point. Each output is cut to its size.
-void job_name_of(const char* path, char* name, std::size_t size);
+// The directory of a path as the host splits it, with its trailing
+// separator, cut to size. (The job's name and extension are the file's own,
+// not the host's cut parts: qiro_names.hpp.)
 void directory_of(const char* path, char* directory, std::size_t size);
-void extension_of(const char* path, char* extension, std::size_t size);
 
 // Qiro's two view angles (degrees) of the host's current view.
 struct view_angles {

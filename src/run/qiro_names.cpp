@@ -4,6 +4,7 @@
 
 #include "host/services.hpp"
 #include "platform/platform.hpp"
+#include "run/job_build.hpp"
 #include "util/text.hpp"
 
 namespace zorb {
@@ -72,9 +73,8 @@ bool qiro_form(const char* path, char* form, std::size_t size, bool (*fits)(cons
 
 const char* make_nci_names(const char* nci_path, std::size_t room_for_name, nci_names& names) {
     names = {};
-    char directory[contract::path_size], part[contract::name_part_size], extension[contract::ext_part_size];
-    host::split_path(nci_path, directory, part, extension);
-    directory[sizeof directory - 1] = '\0';
+    char directory[contract::path_size];
+    directory_of(nci_path, directory, sizeof directory);
 
     // The whole name, not the host's name part, which is cut to 15.
     const char* file = file_part(nci_path);
