@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <vector>
@@ -83,6 +84,48 @@ std::string to_windows(const std::string& native_path) {
     std::string rest = native_path.substr(best_length);
     if (rest.empty() || rest.front() != '/') rest.insert(rest.begin(), '/');
     return std::string(1, best) + ":" + with_backslashes(rest);
+}
+
+std::string full_path(const std::string& windows_path) {
+    const std::string p = with_backslashes(windows_path);
+    if (p.empty()) return {};
+    if (p.rfind("\\\\", 0) == 0) return p;
+    const bool drive = p.size() >= 2 && p[1] == ':' && is_drive_letter(p[0]);
+    const std::string rest = drive ? p.substr(2) : p;
+    const bool rooted = !rest.empty() && rest[0] == '\\';
+    std::string prefix;  // "X:"
+    std::string path;    // below the prefix, from its root
+    if (drive && rooted) {
+        prefix = p.substr(0, 2);
+        path = rest;
+    } else {
+        const std::string here = current_directory();
+        if (drive && (here.empty() || upper(here[0]) != upper(p[0]))) {
+            prefix = p.substr(0, 2);  // another drive: its root stands in for its own directory
+            path = "\\" + rest;
+        } else {
+            if (here.empty()) return {};
+            prefix = here.substr(0, 2);
+            path = rooted ? rest : here.substr(2) + "\\" + rest;
+        }
+    }
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('\\', start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string full = prefix;
+    for (const std::string& part : parts) full += "\\" + part;
+    // A path that names a directory keeps its trailing separator.
+    if (parts.empty() || (!rest.empty() && rest.back() == '\\')) full += '\\';
+    return full;
 }
 
 std::string current_directory() {

@@ -25,4 +25,13 @@ std::string to_windows(const std::string& native_path);
 // The current directory as a Windows-style path; empty on failure.
 std::string current_directory();
 
+// Full Windows-style path of a Windows-style path, as GetFullPathName makes
+// it: "JOBS\..\A.NCI" in Z:\cam gives "Z:\cam\A.NCI"; "\x" is on the current
+// directory's drive, "D:x" in the current directory when that is on D:, else
+// at D:'s root; "." and ".." are resolved (".." stops at the root) and either
+// separator becomes "\". A UNC path ("\\server\share\...") comes back as it
+// is. Empty for an empty path, and when the current directory is needed
+// and cannot be told.
+std::string full_path(const std::string& windows_path);
+
 }  // namespace zorb::path_map

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <cstring>
 
 #include "dialog/dialog_items.hpp"
 #include "dialog/job_settings.hpp"
@@ -23,10 +22,6 @@ namespace {
 
 constexpr std::int32_t message_file_missing = 10000;
 
-// nci_path holds 79 characters: a longer path would be cut and then name no
-// file at all.
-constexpr const char* text_path_too_long = "NCI file path longer than 79 characters!";
-
 // Rebuilds the box from the toolpath; true when the box is valid.
 bool measure_toolpath(job_settings& record) {
     return fit_stock_to_toolpath(record, record.nci_path, 0, true);
@@ -44,10 +39,12 @@ void after_new_file(job_settings& record, const contract::item_record& item) {
     refresh_dialog(item);
 }
 
-// The dialog shows the last accepted file again.
+// The dialog shows the last accepted file again, the job that a run takes.
+// Item 1 is shown by itself: a host's refresh may show what the user typed.
 void show_last_file(const job_settings& record) {
     text::copy(dlg_string, record.nci_path);
     name_part(dlg_string);
+    host::set_item(current_dialog(), dialog_item::file_name, item_redisplay);
     host::refresh_dialog(current_dialog());
 }
 
@@ -58,11 +55,10 @@ void file_name_typed(job_settings& record, const contract::item_record& item) {
     if (host::file_exists(dlg_string) == 0) {
         host::show_message(message_file_missing, record.nci_path);
         show_last_file(record);
-    } else if (std::strlen(dlg_string) >= sizeof record.nci_path) {
-        report_error(text_path_too_long);
+    } else if (const char* refused = make_nci_path(dlg_string, record.nci_path)) {
+        report_error(refused);
         show_last_file(record);
     } else {
-        text::copy(record.nci_path, dlg_string);
         after_new_file(record, item);
     }
 }
@@ -152,15 +148,23 @@ void work_item(const contract::item_record& item) {
 
 }  // namespace
 
+// An axis the box does not have yet (a toolpath without a feed move) shows
+// 0, not the 2e38 between the empty box's limits: there is a size to type.
 double stock_size(char axis) {
     const job_settings& r = settings();
     switch (axis) {
     case 'X':
-    case 'x': return std::fabs(r.x_min - r.x_max) + r.margin_x_min + r.margin_x_max;
+    case 'x':
+        if (!axis_is_set(r.x_min, r.x_max)) return 0.0;
+        return std::fabs(r.x_min - r.x_max) + r.margin_x_min + r.margin_x_max;
     case 'Y':
-    case 'y': return std::fabs(r.y_min - r.y_max) + r.margin_y_min + r.margin_y_max;
+    case 'y':
+        if (!axis_is_set(r.y_min, r.y_max)) return 0.0;
+        return std::fabs(r.y_min - r.y_max) + r.margin_y_min + r.margin_y_max;
     case 'Z':
-    case 'z': return std::fabs(r.z_top - r.z_bottom) + r.margin_z_top + r.margin_z_bottom;
+    case 'z':
+        if (!axis_is_set(r.z_bottom, r.z_top)) return 0.0;
+        return std::fabs(r.z_top - r.z_bottom) + r.margin_z_top + r.margin_z_bottom;
     default: return 0.0;
     }
 }

@@ -40,7 +40,8 @@ inline constexpr std::int32_t item_not_chosen = 0x40;
 void refresh_dialog(const contract::item_record& item);
 
 // Size of the stock box along axis ('X', 'Y', 'Z', either case) with its
-// margins and without allowances; 0 for any other letter.
+// margins and without allowances; 0 for an axis the box does not have yet
+// and for any other letter.
 double stock_size(char axis);
 
 }  // namespace zorb

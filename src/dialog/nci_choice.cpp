@@ -1,17 +1,34 @@
 #include "dialog/nci_choice.hpp"
 
 #include <cstdio>
+#include <cstring>
 
 #include "dialog/job_settings.hpp"
 #include "dialog/stock_drawing.hpp"
 #include "host/exports.hpp"
 #include "host/services.hpp"
+#include "platform/platform.hpp"
+#include "run/verification_run.hpp"
 #include "util/text.hpp"
 
 namespace zorb {
 
 namespace {
 constexpr std::int32_t message_file_missing = 10000;
+
+// nci_path holds 79 characters: a longer path would be cut and then name no
+// file at all.
+constexpr const char* text_path_too_long = "NCI file path longer than 79 characters!";
+// A folder the code page cannot spell, with no short form that it can.
+constexpr const char* text_no_full_path = "can't make the NCI file's full path!";
+}  // namespace
+
+const char* make_nci_path(const char* name, char (&path)[contract::path_size]) {
+    char full[contract::dialog_string_size];
+    if (!platform::full_path(name, full, sizeof full)) return text_no_full_path;
+    if (std::strlen(full) >= sizeof path) return text_path_too_long;
+    text::copy(path, full);
+    return nullptr;
 }
 
 void choose_nci_file(char* path, std::uint8_t* ok) {
@@ -21,13 +38,19 @@ void choose_nci_file(char* path, std::uint8_t* ok) {
                                         host::nci_extension(), "r", ok);
     if (*ok == 0) return;
     proposal[sizeof proposal - 1] = '\0';
-    text::copy(path, contract::path_size, proposal);
     // The host's NCI stream goes through an open/closed cycle, as if the
     // host had opened the file itself; nothing keeps it open.
     *host::nci_stream() = stream;
     *host::nci_open() = 1;
     if (stream != nullptr) host::fclose(stream);
     *host::nci_open() = 0;
+    char full[contract::path_size];
+    if (const char* refused = make_nci_path(proposal, full)) {
+        report_error(refused);
+        *ok = 0;
+        return;
+    }
+    text::copy(path, contract::path_size, full);
 }
 
 void name_part(char* text, std::size_t size) {

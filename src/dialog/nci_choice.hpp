@@ -13,9 +13,17 @@ namespace zorb {
 // Lets the user choose the NCI file with the host's chooser, parented to the
 // current dialog. path (80 characters) holds the proposal (a path or a
 // pattern) on entry and the chosen full path when ok comes back non-zero; a
-// cancel leaves it unchanged. The chooser's stream is handed to the host's NCI
+// cancel leaves it unchanged. A chosen path the host gave relative is made
+// full; one that cannot be is refused (reported) like a cancel. The chooser's stream is handed to the host's NCI
 // stream and closed again at once: the toolpath is read later by path.
 void choose_nci_file(char* path, std::uint8_t* ok);
+
+// Makes name (an NCI file's name as the host completed it, relative or
+// not) the full path that nci_path holds: relative to the current directory,
+// where the host found the file, so that the run, which works in WQIRO,
+// names the same file. nullptr when made; else the refusal's text (the path
+// does not fit 79 characters, or cannot be made) and path is unchanged.
+const char* make_nci_path(const char* name, char (&path)[contract::path_size]);
 
 // Replaces a path in text (a buffer of size characters) by its name and
 // extension: C:\JOBS\PART1.NCI becomes PART1.NCI.

@@ -10,6 +10,16 @@ namespace zorb::platform {
 // failure or when it does not fit; the buffer is then left terminated.
 bool current_directory(char* buffer, std::size_t size);
 
+// The full path of a path as GetFullPathName makes it: a relative path is
+// taken in the current directory (a drive-relative "D:PART.NCI" in that
+// drive's, "\JOBS" at the current drive's root), "." and ".." are resolved,
+// and separators become backslashes. On Windows a result the ANSI code page
+// cannot spell (a folder "Иван") is given in its short form when that can
+// be spelt; never in a best-fit form that names another file. False when
+// there is no such path (or it does not fit the buffer); the buffer is then
+// left terminated.
+bool full_path(const char* path, char* buffer, std::size_t size);
+
 // Changes the current directory (absolute or relative); false on failure.
 bool change_directory(const char* path);
 

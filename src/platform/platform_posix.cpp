@@ -52,6 +52,15 @@ bool current_directory(char* buffer, std::size_t size) {
     return text::copy(buffer, size, here.c_str());
 }
 
+bool full_path(const char* path, char* buffer, std::size_t size) {
+    const std::string full = path_map::full_path(path);
+    if (full.empty() || full.size() >= size) {
+        if (size > 0) buffer[0] = '\0';
+        return false;
+    }
+    return text::copy(buffer, size, full.c_str());
+}
+
 bool change_directory(const char* path) {
     const std::string native = path_map::to_native(path);
     return !native.empty() && ::chdir(native.c_str()) == 0;

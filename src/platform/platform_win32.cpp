@@ -18,6 +18,42 @@ bool current_directory(char* buffer, std::size_t size) {
     return true;
 }
 
+namespace {
+
+// Wide paths as long as the dialog's text.
+constexpr DWORD wide_path_size = 1024;
+
+// The wide path in the ANSI code page, exactly: false when a character has no
+// ANSI form (a best fit such as "Lukasz" for "Łukasz" names another folder)
+// or the result does not fit.
+bool to_ansi(const wchar_t* wide, char* buffer, std::size_t size) {
+    BOOL defaulted = FALSE;
+    // A UTF-8 code page spells everything and takes no default character.
+    const bool utf8 = ::GetACP() == CP_UTF8;
+    const int n = ::WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, -1, buffer,
+                                        static_cast<int>(size), nullptr, utf8 ? nullptr : &defaulted);
+    return n > 0 && !defaulted;
+}
+
+}  // namespace
+
+bool full_path(const char* path, char* buffer, std::size_t size) {
+    if (size > 0) buffer[0] = '\0';
+    wchar_t wide[wide_path_size];
+    wchar_t full[wide_path_size];
+    if (::MultiByteToWideChar(CP_ACP, 0, path, -1, wide, static_cast<int>(wide_path_size)) == 0) return false;
+    // Made wide, so that a current directory outside the code page is not
+    // made up of '?'.
+    const DWORD n = ::GetFullPathNameW(wide, wide_path_size, full, nullptr);
+    if (n == 0 || n >= wide_path_size) return false;
+    if (to_ansi(full, buffer, size)) return true;
+    wchar_t short_form[wide_path_size];
+    const DWORD m = ::GetShortPathNameW(full, short_form, wide_path_size);
+    if (m != 0 && m < wide_path_size && to_ansi(short_form, buffer, size)) return true;
+    if (size > 0) buffer[0] = '\0';
+    return false;
+}
+
 bool change_directory(const char* path) {
     return ::SetCurrentDirectoryA(path) != 0;
 }

@@ -31,6 +31,7 @@ constexpr const char* text_setup_failed = "setup failed!";
 constexpr const char* text_too_many_tools = "more than 100 tool changes: Qiro takes at most 100!";
 constexpr const char* text_no_tool = "no tool change in the toolpath!";
 constexpr const char* text_no_stock = "no stock box: measure the toolpath or type its size!";
+constexpr const char* text_allowances_take_stock = "no stock left: the negative allowances take it all!";
 constexpr const char* text_qiro_directory_too_long = "Qiro directory path too long!";
 constexpr const char* text_cannot_write = "can't write %s!";
 constexpr const char* text_cannot_read = "can't read %s!";
@@ -104,16 +105,22 @@ bool make_job_paths(const char* queried_directory, const char* nci_path, job_pat
     return fits;
 }
 
-// The full stock of the job settings has a length above zero on each axis:
-// not the empty box of a toolpath that set none, nor a box typed flat.
-bool stock_is_set() {
+// nullptr when the full stock of the job settings has a length above zero on
+// each axis, else why not: the box itself has none (the empty box of a
+// toolpath that set none, a box picked flat), or negative allowances take
+// all of it (a new measurement keeps them).
+const char* no_stock_cause() {
     const job_settings& j = settings();
     const auto side = [](double low, double high) {
         return is_usable_length(low) && is_usable_length(high) && numbers::to_float(high) > numbers::to_float(low);
     };
-    return side(j.x_min - j.allowance_x - j.margin_x_min, j.x_max + j.allowance_x + j.margin_x_max) &&
-           side(j.y_min - j.allowance_y - j.margin_y_min, j.y_max + j.allowance_y + j.margin_y_max) &&
-           side(j.z_bottom - j.allowance_z - j.margin_z_bottom, j.z_top + j.allowance_z + j.margin_z_top);
+    const auto stock = [&](double ax, double ay, double az) {
+        return side(j.x_min - ax - j.margin_x_min, j.x_max + ax + j.margin_x_max) &&
+               side(j.y_min - ay - j.margin_y_min, j.y_max + ay + j.margin_y_max) &&
+               side(j.z_bottom - az - j.margin_z_bottom, j.z_top + az + j.margin_z_top);
+    };
+    if (stock(j.allowance_x, j.allowance_y, j.allowance_z)) return nullptr;
+    return stock(0.0, 0.0, 0.0) ? text_allowances_take_stock : text_no_stock;
 }
 
 // Whether the scan gave a job Qiro can verify; the failure is reported.
@@ -283,8 +290,8 @@ std::uint8_t build_job(char* program, std::size_t size) {
     job_paths paths{};
     char verifier_directory[run_directory_size];
     if (!make_job_paths(queried, job.job_nci_path, paths, verifier_directory)) return run_failed;
-    if (!stock_is_set()) {
-        report_error(text_no_stock);
+    if (const char* cause = no_stock_cause()) {
+        report_error(cause);
         return run_failed;
     }
 

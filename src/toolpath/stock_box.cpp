@@ -79,19 +79,28 @@ bool pick_stock_box(job_settings& r) {
     return result;
 }
 
+bool axis_is_set(double low, double high) {
+    return is_usable_length(low) && is_usable_length(high) && low <= high;
+}
+
 void resize_stock_box(job_settings& r, double length_x, double length_y, double length_z) {
     check_stock_box(r);  // only for the centre; an invalid box is placed about 0
+    // The centre of an axis not set would be far out (-2e38 for the empty
+    // box), where a length of a few millimetres is lost to rounding.
     if (length_x > 0.0) {
-        r.x_min = r.centre_x - length_x * 0.5;
-        r.x_max = r.centre_x + length_x * 0.5;
+        const double centre = axis_is_set(r.x_min, r.x_max) ? r.centre_x : 0.0;
+        r.x_min = centre - length_x * 0.5;
+        r.x_max = centre + length_x * 0.5;
     }
     if (length_y > 0.0) {
-        r.y_min = r.centre_y - length_y * 0.5;
-        r.y_max = r.centre_y + length_y * 0.5;
+        const double centre = axis_is_set(r.y_min, r.y_max) ? r.centre_y : 0.0;
+        r.y_min = centre - length_y * 0.5;
+        r.y_max = centre + length_y * 0.5;
     }
     if (length_z > 0.0) {
-        r.z_bottom = r.centre_z - length_z * 0.5;
-        r.z_top = r.centre_z + length_z * 0.5;
+        const double centre = axis_is_set(r.z_bottom, r.z_top) ? r.centre_z : -length_z * 0.5;
+        r.z_bottom = centre - length_z * 0.5;
+        r.z_top = centre + length_z * 0.5;
     }
 }
 

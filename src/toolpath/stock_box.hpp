@@ -21,8 +21,16 @@ bool check_stock_box(job_settings& record);
 // False when a pick was cancelled (box unchanged) or the box is not valid.
 bool pick_stock_box(job_settings& record);
 
+// Whether the box has an axis from low to high (x_min to x_max, y_min to
+// y_max, z_bottom to z_top): limits in order and usable. The empty box's
+// crossed ±1e38 limits, which a toolpath without a feed move leaves, are no
+// axis yet.
+bool axis_is_set(double low, double high);
+
 // Gives each axis whose length is above 0 that length about the box's
-// centre; other axes, margins and allowances are left as they are.
+// centre; other axes, margins and allowances are left as they are. An axis
+// the box does not have yet gets the length at the usual part zero: X and Y
+// centred on 0, Z with its top at 0.
 void resize_stock_box(job_settings& record, double length_x, double length_y, double length_z);
 
 }  // namespace zorb

@@ -265,7 +265,11 @@ TEST_F(Callback, TypedFileNames) {
     EXPECT_STREQ(dlg_string, "PART1.NCI");
     EXPECT_EQ(trace_of(missing, "host_refresh_dialog(").size(), 1u);
     EXPECT_STREQ(zorb::settings().nci_path, part1.c_str());
-    EXPECT_EQ(missing.displays().size(), 12u);
+    // Item 1 alone is shown again, with the last accepted file.
+    ASSERT_EQ(missing.displays().size(), 13u);
+    EXPECT_EQ(missing.displays().back().item, 1);
+    EXPECT_EQ(missing.displays().back().text, "PART1.NCI");
+    EXPECT_EQ(transcript_count(missing, "dialog redisplayed: [1 PART1.NCI]"), 1);
 }
 
 TEST_F(Callback, ATypedPathOverSeventyNineCharactersIsRefusedAndTheLastFileKept) {
