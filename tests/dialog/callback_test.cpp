@@ -162,6 +162,30 @@ TEST_F(Callback, StockSizeThatIsNoPositiveLengthIsIgnored) {
     }
 }
 
+// A toolpath without a feed move leaves the box unmeasured: its sizes show
+// 0, and the three sizes typed make a box at part zero.
+TEST_F(Callback, SizesTypedOnAnUnmeasuredBoxMakeABoxAtPartZero) {
+    work.write_file("RAPIDS.NCI", "1013\n0 6. 0. 0 0 0 0 0 1\n0\n0 0. 0. 10.\n0\n0 40. 30. 10.\n");
+    auto result = run_session_script(host, work,
+                                     "nci-directory {work}\nchoose-file {work}RAPIDS.NCI\ndialog zorb\n"
+                                     "event 4 16 real 50\nevent 5 16 real 40\nevent 6 16 real 20\nclose confirm\n");
+    ASSERT_TRUE(result.ok) << result.error << "\n" << host.transcript_text();
+    for (int item = 4; item <= 6; ++item) EXPECT_EQ(host.displays_of(item).front().real, 0.0) << item;
+    // After X alone, Y and Z are still unset.
+    EXPECT_EQ(host.displays_of(4)[1].real, 50.0);
+    EXPECT_EQ(host.displays_of(5)[1].real, 0.0);
+    const job_settings& r = zorb::settings();
+    EXPECT_EQ(r.x_min, -25.0);
+    EXPECT_EQ(r.x_max, 25.0);
+    EXPECT_EQ(r.y_min, -20.0);
+    EXPECT_EQ(r.y_max, 20.0);
+    EXPECT_EQ(r.z_top, 0.0);
+    EXPECT_EQ(r.z_bottom, -20.0);
+    EXPECT_EQ(host.displays_of(4).back().real, 50.0);
+    EXPECT_EQ(host.displays_of(5).back().real, 40.0);
+    EXPECT_EQ(host.displays_of(6).back().real, 20.0);
+}
+
 TEST_F(Callback, AllowancesTakeAnyValueWithoutRedrawOrRefresh) {
     run_dialog("event 7 16 real 2\nevent 8 16 real -1\nevent 9 256 real 0.5\n");
     const job_settings& r = zorb::settings();
@@ -270,6 +294,62 @@ TEST_F(Callback, TypedFileNames) {
     EXPECT_EQ(missing.displays().back().item, 1);
     EXPECT_EQ(missing.displays().back().text, "PART1.NCI");
     EXPECT_EQ(transcript_count(missing, "dialog redisplayed: [1 PART1.NCI]"), 1);
+}
+
+// A name typed with a folder but no drive is the file in the CAM system's
+// current directory, where the host found it, and is kept by its full path:
+// the run works in WQIRO, where the same name is another file or none.
+TEST_F(Callback, TypedNamesWithARelativeFolderAreKeptByTheirFullPath) {
+    work.make_directory("SUB");
+    work.write_file("SUB/THIRD.NCI", work.read_file("OTHER.NCI"));
+    struct Case {
+        const char* typed;
+        std::string full;
+    };
+    const Case cases[] = {
+        {"SUB\\THIRD.NCI", work.windows() + "SUB\\THIRD.NCI"},
+        {"SUB/THIRD", work.windows() + "SUB\\THIRD.NCI"},
+        {".\\SUB\\..\\OTHER.NCI", work.windows() + "OTHER.NCI"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Host fresh;
+        reset_plugin_state();
+        ASSERT_TRUE(run_session_script(fresh, work,
+                                       std::string(open_part1) + "event 1 16 text " + c.typed + "\nclose confirm\n")
+                        .ok)
+            << fresh.transcript_text();
+        EXPECT_EQ(std::string(zorb::settings().nci_path), c.full);
+        EXPECT_EQ(std::string(fresh.variables().nci_name), c.full);
+        EXPECT_EQ(zorb::settings().x_min, -10.0);  // measured
+    }
+
+    // One whose full path is over 79 characters is refused, however short
+    // the typed name.
+    std::string folder = "D";
+    while (work.windows().size() + folder.size() + 10 < 85) folder += "D";
+    work.make_directory(folder);
+    work.write_file(folder + "/LONG.NCI", work.read_file("OTHER.NCI"));
+    const std::string typed = folder + "\\LONG.NCI";
+    ASSERT_LT(typed.size(), 79u);
+    run_dialog("event 1 16 text " + typed + "\nkey\n");
+    EXPECT_EQ(transcript_count(host, "prompt: NCI file path longer than 79 characters!"), 1);
+    EXPECT_EQ(std::string(zorb::settings().nci_path), work.windows() + "PART1.NCI");
+    EXPECT_EQ(host.displays_of(1).back().text, "PART1.NCI");
+}
+
+// A chooser that answers with a relative path (a host whose NCI folder is
+// relative) gives the full path too.
+TEST_F(Callback, ARelativeChoiceIsKeptByItsFullPath) {
+    work.make_directory("SUB");
+    work.write_file("SUB/THIRD.NCI", work.read_file("PART1.NCI"));
+    auto result = run_session_script(host, work,
+                                     "nci-directory SUB\\\nchoose-file THIRD.NCI\ndialog zorb\nevent 2 16\n"
+                                     "choose-file ..\\OTHER.NCI\nclose confirm\n");
+    ASSERT_TRUE(result.ok) << result.error << "\n" << host.transcript_text();
+    EXPECT_EQ(transcript_count(host, "file chooser opens at " + work.windows() + "SUB\\THIRD.NCI "), 1);
+    EXPECT_EQ(std::string(zorb::settings().nci_path), work.windows() + "OTHER.NCI");
+    EXPECT_EQ(std::string(host.variables().nci_name), work.windows() + "OTHER.NCI");
 }
 
 TEST_F(Callback, ATypedPathOverSeventyNineCharactersIsRefusedAndTheLastFileKept) {

@@ -54,6 +54,67 @@ TEST(Platform, ChangeDirectoryTakesRelativePathsWithEitherSeparator) {
     fs::remove_all(base);
 }
 
+// Names as the host completes them, made full in the current directory;
+// Windows' own GetFullPathName under Wine, the stand-in natively.
+TEST(Platform, FullPathsAreTakenInTheCurrentDirectory) {
+    directory_guard guard;
+    const fs::path base = fs::temp_directory_path() / "zorb_full_path";
+    fs::create_directories(base / "CAM");
+    fs::current_path(base / "CAM");
+    char here_buffer[1024];
+    ASSERT_TRUE(zorb::platform::current_directory(here_buffer, sizeof here_buffer));
+    const std::string here = here_buffer;                          // ...\zorb_full_path\CAM
+    const std::string up = here.substr(0, here.rfind('\\'));      // ...\zorb_full_path
+    const std::string drive = here.substr(0, 2);                  // "Z:"
+    struct Case {
+        std::string name, full;
+    };
+    const Case cases[] = {
+        {"JOBS\\PART.NCI", here + "\\JOBS\\PART.NCI"},
+        {"..\\JOBS\\PART.NCI", up + "\\JOBS\\PART.NCI"},
+        {".\\A\\.\\..\\PART.NCI", here + "\\PART.NCI"},
+        {"JOBS/PART.NCI", here + "\\JOBS\\PART.NCI"},
+        {"PART.NCI", here + "\\PART.NCI"},
+        {here + "\\PART.NCI", here + "\\PART.NCI"},
+        {here + "\\JOBS\\..\\PART.NCI", here + "\\PART.NCI"},
+        {"\\JOBS\\PART.NCI", drive + "\\JOBS\\PART.NCI"},
+        {drive + "\\..\\..\\PART.NCI", drive + "\\PART.NCI"},
+        {drive + "PART.NCI", here + "\\PART.NCI"},
+    };
+    for (const Case& c : cases) {
+        char full[1024] = "stale";
+        EXPECT_TRUE(zorb::platform::full_path(c.name.c_str(), full, sizeof full)) << c.name;
+        EXPECT_EQ(full, c.full) << c.name;
+    }
+    // A result that does not fit, and no name at all, give nothing.
+    char small[8] = "stale";
+    EXPECT_FALSE(zorb::platform::full_path("PART.NCI", small, sizeof small));
+    EXPECT_STREQ(small, "");
+    char none[80] = "stale";
+    EXPECT_FALSE(zorb::platform::full_path("", none, sizeof none));
+    EXPECT_STREQ(none, "");
+    fs::current_path(guard.saved);
+    fs::remove_all(base);
+}
+
+// A folder whose name the ANSI code page cannot hold (under a Russian user's
+// profile, say): the full path still names the file, in its short form on
+// Windows, never with "?" or a best-fit letter in it.
+TEST(Platform, FullPathOfAFolderOutsideTheCodePageStillNamesTheFile) {
+    directory_guard guard;
+    const fs::path base = fs::temp_directory_path() / "zorb_full_path_cp";
+    const fs::path folder = base / fs::path(u8"\u0418\u0432\u0430\u043d");  // Иван
+    fs::create_directories(folder);
+    std::ofstream(folder / "PART.NCI") << "1\n0 1. 2. 3. 10.\n";
+    fs::current_path(folder);
+    char full[1024];
+    ASSERT_TRUE(zorb::platform::full_path("PART.NCI", full, sizeof full));
+    EXPECT_EQ(std::string(full).find('?'), std::string::npos) << full;
+    EXPECT_NE(zorb::platform::state_of(full), zorb::platform::path_state::missing) << full;
+    fs::current_path(guard.saved);
+    fs::remove_all(base);
+}
+
 TEST(Platform, FlushReportsTheOpenStandardStreams) {
     EXPECT_GE(zorb::platform::flush_standard_streams(), 3);
 }
@@ -83,6 +144,14 @@ TEST(PathMap, WindowsPathsMapToNativeOnes) {
         {"Q:\\unmapped", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(zorb::path_map::to_native(c.windows), c.native) << c.windows;
+}
+
+TEST(PathMap, FullPathsOnAnotherDriveAndSharesAreTheirOwn) {
+    // The current directory is on Z: here; D:'s own directory is not known,
+    // so its root stands in, and a share has no current directory at all.
+    EXPECT_EQ(zorb::path_map::full_path("D:JOBS\\..\\PART.NCI"), "D:\\PART.NCI");
+    EXPECT_EQ(zorb::path_map::full_path("\\\\server\\share\\PART.NCI"), "\\\\server\\share\\PART.NCI");
+    EXPECT_EQ(zorb::path_map::full_path("Z:\\tmp\\JOBS\\"), "Z:\\tmp\\JOBS\\");
 }
 
 TEST(PathMap, NativePathsTakeTheLongestMappedDrive) {

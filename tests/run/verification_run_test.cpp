@@ -279,6 +279,53 @@ TEST_F(Run, AllowancesAndMarginsWidenTheStock) {
     EXPECT_FLOAT_EQ(stock.upper.z, 0.625f);
 }
 
+// A stock with no length along an axis is refused before anything is
+// written, with the message that names what helps: a box to type or pick,
+// or allowances to raise (a new measurement keeps them).
+TEST_F(Run, AStockWithoutLengthIsRefusedNamingWhatHelps) {
+    constexpr double big = zorb::empty_box_limit;
+    const char* const no_box = "no stock box: measure the toolpath or type its size!";
+    const char* const allowances = "no stock left: the negative allowances take it all!";
+    struct Case {
+        const char* what;
+        std::function<void(zorb::job_settings&)> arrange;  // on the 4 x 3 x 1 box
+        const char* message;                               // nullptr: the job is written
+    };
+    const Case cases[] = {
+        {"the empty box of a toolpath without a feed move",
+         [&](zorb::job_settings& r) {
+             r.x_min = r.y_min = r.z_bottom = big;
+             r.x_max = r.y_max = r.z_top = -big;
+         },
+         no_box},
+        {"a box flat in Z", [](zorb::job_settings& r) { r.z_bottom = 0; }, no_box},
+        {"a flat Z that an allowance gives a height", [](zorb::job_settings& r) { r.z_bottom = 0, r.allowance_z = 0.5; },
+         nullptr},
+        {"allowances that take all of X", [](zorb::job_settings& r) { r.allowance_x = -2; }, allowances},
+        {"allowances that leave some of X", [](zorb::job_settings& r) { r.allowance_x = -1.9; }, nullptr},
+        {"margins that allowances take", [](zorb::job_settings& r) { r.margin_z_top = 1, r.allowance_z = -1; },
+         allowances},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work.native());
+        fs::create_directories(work.native());
+        SetUp();
+        c.arrange(zorb::settings());
+        Host fresh;
+        const std::string answers = c.message ? "key\n" : "";
+        const std::uint8_t result = run_with(fresh, "dialog zorb\nevent 15 16\n" + answers + "close confirm\n");
+        if (c.message) {
+            EXPECT_EQ(result, zorb::run_failed);
+            EXPECT_EQ(transcript_count(fresh, std::string("prompt: ") + c.message), 1) << fresh.transcript_text();
+            EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.STP"));
+        } else {
+            EXPECT_EQ(result, zorb::run_succeeded) << fresh.transcript_text();
+            EXPECT_TRUE(work.has_file("WQIRO/TEMP/PART1.STP"));
+        }
+    }
+}
+
 TEST_F(Run, TwoRunsWriteTheSameFiles) {
     std::string first_stp, first_ini;
     std::uint8_t first = 99, second = 99;

@@ -184,6 +184,13 @@ TEST(StockBoxResize, PositiveLengthsResizeAboutTheCentre) {
         {"zero and negative lengths change nothing", {0, 0, 0, 10, 6, -2}, 0, -1, 0,
          {0, 0, 0, 10, 6, -2}},
         {"an invalid box is placed about 0", {0, 0, 0, 0, 6, -2}, 4, 0, 8, {-2, 0, 4, 2, 6, -4}},
+        {"a flat axis keeps its place", {5, 0, 0, 5, 6, -2}, 4, 0, 0, {3, 0, 0, 7, 6, -2}},
+        // Axes the box does not have yet go to part zero: X and Y about 0,
+        // Z down from 0; the others stay as they are.
+        {"the empty box", {big, big, -big, -big, -big, big}, 50, 40, 20, {-25, -20, 0, 25, 20, -20}},
+        {"one size on the empty box", {big, big, -big, -big, -big, big}, 0, 0, 20, {big, big, 0, -big, -big, -20}},
+        {"an empty Z beside a set X and Y", {0, 0, -big, 10, 6, big}, 4, 0, 5, {3, 0, 0, 7, 6, -5}},
+        {"crossed limits", {10, 0, 0, 0, 6, -2}, 4, 0, 0, {-2, 0, 0, 2, 6, -2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
