@@ -18,7 +18,14 @@
 #   WRITES    1               the refusal comes after the job files are written
 #   NATIVE    outcome         "job", or the message the user must see
 #   WINDOWS   outcome         the same under Wine (default: NATIVE)
-#   READS     file name       the toolpath Qiro's report names
+#   READS     file name       the toolpath Qiro's report names (with ", N moves"
+#                             after it: the one of that name with N moves)
+#   SESSION   file name       the user's own session, from fixtures/user_files,
+#                             instead of choose and run; its comment lines
+#                             "# plant PATH KIND" (a toolpath at PATH below
+#                             the base), "# told TEXT" (told once, on a run
+#                             that gives a job too) and "# shows TEXT" (in the
+#                             transcript) add to the row
 
 string(MD5 zorb_user_files_tree "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${zorb_user_files_tree}" 0 6 zorb_user_files_tree)
@@ -30,7 +37,7 @@ endif()
 set(zorb_user_files_count 0)
 
 function(user_files_row name)
-  cmake_parse_arguments(ROW "" "HOME;JOBS;NCI;TOOLPATH;BESIDE;CONFIG;AGAIN;DECOY;NO_QIRO;WRITES;NATIVE;WINDOWS;READS"
+  cmake_parse_arguments(ROW "" "HOME;JOBS;NCI;TOOLPATH;BESIDE;CONFIG;AGAIN;DECOY;NO_QIRO;WRITES;NATIVE;WINDOWS;READS;SESSION"
                         "FAULTS" ${ARGN})
   math(EXPR index "${zorb_user_files_count} + 1")
   set(zorb_user_files_count ${index} PARENT_SCOPE)
@@ -52,6 +59,7 @@ function(user_files_row name)
       "-DHOME=${ROW_HOME}" "-DJOBS=${ROW_JOBS}" "-DNCI=${ROW_NCI}" "-DTOOLPATH=${ROW_TOOLPATH}"
       "-DBESIDE=${ROW_BESIDE}" "-DCONFIG=${ROW_CONFIG}" "-DFAULTS=${faults}" "-DAGAIN=${ROW_AGAIN}"
       "-DDECOY=${ROW_DECOY}" "-DNO_QIRO=${ROW_NO_QIRO}" "-DWRITES=${ROW_WRITES}" "-DOUTCOME=${outcome}" "-DREADS=${ROW_READS}"
+      "-DSESSION=${ROW_SESSION}"
       -P ${CMAKE_CURRENT_LIST_DIR}/run_user_files_row.cmake)
   set_tests_properties(user_files_${name} PROPERTIES TIMEOUT 300)
 endfunction()
@@ -88,3 +96,12 @@ user_files_row(config_move_fault_after_good_run AGAIN 1 FAULTS "fail rename CONF
 user_files_row(qiro_beside_host DECOY 1 NATIVE job)
 user_files_row(qiro_beside_host_blank_above DECOY 1 HOME "MY CAM/home" NATIVE "${refused_blank}" WINDOWS job)
 user_files_row(only_qiro_beside_host DECOY 1 NO_QIRO 1 WRITES 1 NATIVE "can't start WQIRO.EXE!")
+# What the dialog shows is what Qiro gets: a name typed relative to the CAM
+# system's directory, with another toolpath of that name as seen from WQIRO;
+# sizes typed after the run refused an unmeasured box; a refused name.
+user_files_row(typed_name_below_cam JOBS home/jobs SESSION typed_below_cam.session NATIVE job
+               READS "JOB.NCI, 4 moves")
+user_files_row(typed_name_beside_cam SESSION typed_beside_cam.session NATIVE job READS "JOB.NCI, 4 moves")
+user_files_row(sizes_typed_after_no_stock_box TOOLPATH rapids_only SESSION sizes_after_refusal.session NATIVE job)
+user_files_row(mistyped_name_then_run SESSION mistyped_name.session NATIVE job READS "JOB.NCI, 4 moves")
+user_files_row(typed_path_too_long_then_run SESSION typed_too_long.session NATIVE job READS "JOB.NCI, 4 moves")
