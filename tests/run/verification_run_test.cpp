@@ -308,10 +308,14 @@ TEST_F(Run, AStockWithoutLengthIsRefusedNamingWhatHelps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(work.native());
-        fs::create_directories(work.native());
-        SetUp();
-        c.arrange(zorb::settings());
+        // The work directory stays: a Qiro started by an earlier case may
+        // still hold its program open (Windows).
+        fs::remove(work.native_file("WQIRO/TEMP/PART1.STP"));
+        auto& r = zorb::settings();
+        r = {};
+        r.x_min = 0, r.y_min = 0, r.z_bottom = -1;
+        r.x_max = 4, r.y_max = 3, r.z_top = 0;
+        c.arrange(r);
         Host fresh;
         const std::string answers = c.message ? "key\n" : "";
         const std::uint8_t result = run_with(fresh, "dialog zorb\nevent 15 16\n" + answers + "close confirm\n");
@@ -322,6 +326,8 @@ TEST_F(Run, AStockWithoutLengthIsRefusedNamingWhatHelps) {
         } else {
             EXPECT_EQ(result, zorb::run_succeeded) << fresh.transcript_text();
             EXPECT_TRUE(work.has_file("WQIRO/TEMP/PART1.STP"));
+            EXPECT_TRUE(started(std::chrono::seconds(20)));
+            fs::remove(work.native_file("WQIRO/STARTED"));
         }
     }
 }
