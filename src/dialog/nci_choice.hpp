@@ -14,8 +14,9 @@ namespace zorb {
 // current dialog. path (80 characters) holds the proposal (a path or a
 // pattern) on entry and the chosen full path when ok comes back non-zero; a
 // cancel leaves it unchanged. A chosen path the host gave relative is made
-// full; one that cannot be is refused (reported) like a cancel. The chooser's stream is handed to the host's NCI
-// stream and closed again at once: the toolpath is read later by path.
+// full; one that cannot be is reported and taken as a cancel. The chooser's
+// stream is handed to the host's NCI stream and closed again at once: the
+// toolpath is read later by path.
 void choose_nci_file(char* path, std::uint8_t* ok);
 
 // Makes name (an NCI file's name as the host completed it, relative or

@@ -107,7 +107,7 @@ bool make_job_paths(const char* queried_directory, const char* nci_path, job_pat
 
 // nullptr when the full stock of the job settings has a length above zero on
 // each axis, else why not: the box itself has none (the empty box of a
-// toolpath that set none, a box picked flat), or negative allowances take
+// toolpath that set none, or a flat one), or negative allowances take
 // all of it (a new measurement keeps them).
 const char* no_stock_cause() {
     const job_settings& j = settings();
