@@ -348,8 +348,9 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
              fs::permissions(t.work.native_file("WQIRO/TEMP/PART1.STP"), fs::perms::owner_read, fs::perm_options::add);
          },
          "", "can't write TEMP\\PART1.STP!", true, false},
+        // Found missing with the other refusals: nothing is written.
         {"WQIRO.EXE is missing", [](Run& t) { fs::remove(t.work.native_file("WQIRO/WQIRO.EXE")); }, "",
-         "can't start WQIRO.EXE!", true, true},
+         "can't find WQIRO.EXE in Qiro directory!", false, false},
 #ifndef _WIN32
         // Windows gives such a file a short name, which fits (the users'
         // files table runs it).

@@ -87,4 +87,4 @@ user_files_row(config_move_fault_after_good_run AGAIN 1 FAULTS "fail rename CONF
 # Qiro's own program, never a copy beside the host's.
 user_files_row(qiro_beside_host DECOY 1 NATIVE job)
 user_files_row(qiro_beside_host_blank_above DECOY 1 HOME "MY CAM/home" NATIVE "${refused_blank}" WINDOWS job)
-user_files_row(only_qiro_beside_host DECOY 1 NO_QIRO 1 WRITES 1 NATIVE "can't start WQIRO.EXE!")
+user_files_row(only_qiro_beside_host DECOY 1 NO_QIRO 1 NATIVE "can't find WQIRO.EXE in Qiro directory!")
