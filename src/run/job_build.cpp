@@ -106,8 +106,9 @@ bool make_job_paths(const char* queried_directory, const char* nci_path, job_pat
     char short_form[run_directory_size];
     const bool long_fits = verifier_directory_fits(queried_directory, run_directory_size) &&
                            text::copy(verifier_directory, run_directory_size, queried_directory);
-    const bool short_fits = qiro_form(queried_directory, short_form, sizeof short_form, verifier_directory_fits) &&
-                            std::strcmp(short_form, queried_directory) != 0;
+    const bool short_fits = platform::short_path(queried_directory, short_form, sizeof short_form) &&
+                            std::strcmp(short_form, queried_directory) != 0 &&
+                            verifier_directory_fits(short_form, sizeof short_form);
     if (!long_fits && !short_fits) {
         if (carried_whole(queried_directory)) {
             report_error(text_qiro_directory_too_long);
@@ -315,8 +316,15 @@ void fill_setup_record(std::int32_t job_inch_flag) {
 std::uint8_t build_job(char* program, std::size_t size, const chosen_file* chosen) {
     char queried[job_path_size];
     switch (platform::current_directory_named(queried, sizeof queried)) {
-        case platform::directory_name::exact:
-        case platform::directory_name::short_form: break;
+        case platform::directory_name::exact: break;
+        case platform::directory_name::short_form:
+            // Entered by that name, so that Qiro, started here, finds itself
+            // where CONFIG.INI says it is. The home is kept whole.
+            if (!platform::change_directory(queried)) {
+                report_error(text_qiro_directory_unnamed);
+                return run_failed;
+            }
+            break;
         case platform::directory_name::unnamed: report_error(text_qiro_directory_unnamed); return run_failed;
         case platform::directory_name::failed: report_error("unable to get current directory!"); return run_failed;
     }

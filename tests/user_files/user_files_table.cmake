@@ -19,6 +19,12 @@
 #   NATIVE    outcome         "job", or the message the user must see
 #   WINDOWS   outcome         the same under Wine (default: NATIVE)
 #   READS     file name       the toolpath Qiro's report names
+#   TWICE     1               the session runs Qiro a second time
+#   SHADOWED  1               NCI and BESIDE share a short name; the chosen
+#                             one is the one that name does not open
+#   QIRO_LENGTH n             HOME is padded so that WQIRO's path has n
+#                             characters
+#   CONFIG    also unicode (UTF-16, as Notepad saves it), cr_only
 
 string(MD5 zorb_user_files_tree "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${zorb_user_files_tree}" 0 6 zorb_user_files_tree)
@@ -32,6 +38,7 @@ set(zorb_user_files_count 0)
 function(user_files_row name)
   cmake_parse_arguments(ROW "" "HOME;JOBS;NCI;TOOLPATH;BESIDE;CONFIG;AGAIN;DECOY;NO_QIRO;WRITES;NATIVE;WINDOWS;READS"
                         "FAULTS" ${ARGN})
+  cmake_parse_arguments(MORE "" "TWICE;SHADOWED;QIRO_LENGTH" "" ${ROW_UNPARSED_ARGUMENTS})
   math(EXPR index "${zorb_user_files_count} + 1")
   set(zorb_user_files_count ${index} PARENT_SCOPE)
   if(NOT DEFINED ROW_WINDOWS)
@@ -52,6 +59,7 @@ function(user_files_row name)
       "-DHOME=${ROW_HOME}" "-DJOBS=${ROW_JOBS}" "-DNCI=${ROW_NCI}" "-DTOOLPATH=${ROW_TOOLPATH}"
       "-DBESIDE=${ROW_BESIDE}" "-DCONFIG=${ROW_CONFIG}" "-DFAULTS=${faults}" "-DAGAIN=${ROW_AGAIN}"
       "-DDECOY=${ROW_DECOY}" "-DNO_QIRO=${ROW_NO_QIRO}" "-DWRITES=${ROW_WRITES}" "-DOUTCOME=${outcome}" "-DREADS=${ROW_READS}"
+      "-DTWICE=${MORE_TWICE}" "-DSHADOWED=${MORE_SHADOWED}" "-DQIRO_LENGTH=${MORE_QIRO_LENGTH}"
       -P ${CMAKE_CURRENT_LIST_DIR}/run_user_files_row.cmake)
   set_tests_properties(user_files_${name} PROPERTIES TIMEOUT 300)
 endfunction()
@@ -88,3 +96,29 @@ user_files_row(config_move_fault_after_good_run AGAIN 1 FAULTS "fail rename CONF
 user_files_row(qiro_beside_host DECOY 1 NATIVE job)
 user_files_row(qiro_beside_host_blank_above DECOY 1 HOME "MY CAM/home" NATIVE "${refused_blank}" WINDOWS job)
 user_files_row(only_qiro_beside_host DECOY 1 NO_QIRO 1 NATIVE "can't find WQIRO.EXE in Qiro directory!")
+
+# CONFIG.INI the reader cannot take is left as it is; CR-only line ends are
+# lines.
+user_files_row(config_unicode CONFIG unicode NATIVE "no setting found, save it as plain text!")
+user_files_row(config_cr_only CONFIG cr_only NATIVE job)
+# Folders outside the ASCII letters. Cyrillic and Polish are outside the
+# Western code page: Windows' short form names them; the host is back home
+# after each of two runs. Umlauts are in it.
+user_files_row(cyrillic_cam_folder HOME "Иван/CAM" TWICE 1 NATIVE job)
+user_files_row(polish_cam_folder HOME "Łukasz/CAM" TWICE 1 NATIVE job)
+user_files_row(umlaut_cam_folder HOME "Jürgen/CAM" TWICE 1 NATIVE job)
+# Qiro would open another file by the name it is given. POSIX has no short
+# names for the blanks.
+user_files_row(short_names_alike NCI "BRACKET 1018 rev A.NCI" BESIDE "BRACKET 1080 rev A.NCI" SHADOWED 1
+               NATIVE "${refused_blank}" WINDOWS "Qiro would not read ")
+# A file named as Wine's short form of the chosen one.
+user_files_row(named_like_short_form NCI "BRACKET 1018 rev A.NCI" BESIDE "BRAC~MOW.NCI"
+               NATIVE "${refused_blank}" WINDOWS "Qiro would not read ")
+# A Qiro directory of 64 characters leaves no room for a 6-character name
+# unless it is given in its short form; without one, its length is the cause.
+user_files_row(long_qiro_directory_short_name QIRO_LENGTH 64 HOME CAM_FOLDER_OF_THE_WORKSHOP NCI PART12.NCI
+               NATIVE "Qiro directory path too long!" WINDOWS job)
+user_files_row(long_qiro_directory_blank_name QIRO_LENGTH 64 HOME CAM_FOLDER_OF_THE_WORKSHOP NCI "PART 12.NCI"
+               NATIVE "${refused_blank}" WINDOWS job)
+# A name that begins with a point.
+user_files_row(name_with_leading_point NCI ".PART.NCI" NATIVE job)
