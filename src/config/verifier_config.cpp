@@ -195,12 +195,11 @@ public:
         for (;;) {
             if (at_ == got_ && !refill()) break;
             const char c = piece_[at_++];
-            if (c == '\n') return finish(line, n);
-            if (c == '\r') {
-                skip_lf_ = true;
-                return finish(line, n);
-            }
-            skip_lf_ = false;
+            // The LF of a CR LF (in this piece or the next) ends no second line.
+            const bool after_cr = skip_lf_;
+            skip_lf_ = c == '\r';
+            if (c == '\n' && after_cr) continue;
+            if (c == '\n' || c == '\r') return finish(line, n);
             line[n++] = c;
             if (n + 1 == static_cast<std::size_t>(line_piece)) return finish(line, n);
         }
@@ -230,10 +229,7 @@ private:
             piece_[got_++] = '\n';
             piece_[got_] = '\0';
         }
-        // A CR LF split across two pieces: the LF ends no second line.
-        if (skip_lf_ && piece_[0] == '\n') at_ = 1;
-        skip_lf_ = false;
-        return at_ < got_ || refill();
+        return got_ > 0 || refill();
     }
 
     std::FILE* file_;
