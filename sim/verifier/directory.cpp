@@ -9,7 +9,9 @@
 #include "part_picture.hpp"
 #include "verifier.hpp"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "path_map.hpp"
 #endif
 
@@ -140,9 +142,24 @@ int run_in_current_directory() {
         return 2;
     }
 #ifdef _WIN32
-    dir.windows = dir.native.string();
+    // The plug-in names this directory, and the toolpath, in the ANSI code
+    // page: the names in CONFIG.INI are its bytes, not UTF-8.
+    char here[MAX_PATH];
+    const DWORD n = ::GetCurrentDirectoryA(MAX_PATH, here);
+    if (n == 0 || n >= MAX_PATH) {
+        std::fprintf(stderr, "WQIRO: cannot get the current directory\n");
+        return 2;
+    }
+    dir.windows.assign(here, n);
     if (dir.windows.size() > 3 && (dir.windows.back() == '\\' || dir.windows.back() == '/')) dir.windows.pop_back();
-    dir.native_of = [](const std::string& path) { return fs::path(path); };
+    dir.native_of = [](const std::string& path) {
+        const int wide_size = ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
+        if (wide_size <= 0) return fs::path();
+        std::wstring wide(static_cast<std::size_t>(wide_size), L'\0');
+        ::MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), wide_size);
+        wide.resize(static_cast<std::size_t>(wide_size - 1));
+        return fs::path(wide);
+    };
 #else
     dir.windows = path_map::current_directory();
     dir.native_of = [](const std::string& path) { return fs::path(path_map::to_native(path)); };

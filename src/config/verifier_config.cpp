@@ -165,16 +165,80 @@ void store_value(const config_key& row, const char* value) {
     }
 }
 
-void handle_line(const char* line) {
+// What one line held: nothing to read (blank, or a comment), a key of the
+// table, or something else (an unknown key, or text that is no key at all).
+enum class line_held { nothing, key, other };
+
+line_held handle_line(const char* line) {
     char key[config_line_size];
     char value[config_line_size];
     split_key_value(line, key, sizeof key, value, sizeof value);
     upper_case(value);
-    if (key[0] == '\0' || key[0] == ';') return;
+    if (key[0] == '\0' || key[0] == ';') return line_held::nothing;
     const int row = find_config_key(key);
-    if (row < 0) return;
+    if (row < 0) return line_held::other;
     store_value(key_table[row], value);
+    return line_held::key;
 }
+
+// Lines of the file one at a time, each ended by LF, CR LF or a lone CR and
+// handed on without its end; a line longer than line_piece - 1 characters
+// is handed on in pieces of that size, as fgets gives them.
+class line_reader {
+public:
+    explicit line_reader(std::FILE* file) : file_(file) {}
+
+    // The next line into line (line_piece characters with the NUL); false at
+    // the end of the file.
+    bool next(char* line) {
+        std::size_t n = 0;
+        for (;;) {
+            if (at_ == got_ && !refill()) break;
+            const char c = piece_[at_++];
+            // The LF of a CR LF (in this piece or the next) ends no second line.
+            const bool after_cr = skip_lf_;
+            skip_lf_ = c == '\r';
+            if (c == '\n' && after_cr) continue;
+            if (c == '\n' || c == '\r') return finish(line, n);
+            line[n++] = c;
+            if (n + 1 == static_cast<std::size_t>(line_piece)) return finish(line, n);
+        }
+        return n > 0 ? finish(line, n) : false;
+    }
+
+    // A NUL byte was met (the zero half of a UTF-16 character): text that
+    // holds no key.
+    bool held_nul() const { return nul_; }
+
+private:
+    bool finish(char* line, std::size_t n) {
+        line[n] = '\0';
+        return true;
+    }
+
+    // The next piece of the file, as a text. fgets gives no length: a piece
+    // that stops short of a line end before the end of the file held a NUL,
+    // and fgets went on to the line end, so the piece ends its line there.
+    bool refill() {
+        at_ = got_ = 0;
+        if (!host::fgets(piece_, line_piece, file_)) return false;
+        got_ = std::strlen(piece_);
+        const bool full = got_ + 1 == static_cast<std::size_t>(line_piece);
+        if (!full && (got_ == 0 || piece_[got_ - 1] != '\n') && !host::feof(file_)) {
+            nul_ = true;
+            piece_[got_++] = '\n';
+            piece_[got_] = '\0';
+        }
+        return got_ > 0 || refill();
+    }
+
+    std::FILE* file_;
+    char piece_[line_piece]{};
+    std::size_t at_ = 0;
+    std::size_t got_ = 0;
+    bool skip_lf_ = false;
+    bool nul_ = false;
+};
 
 template <class T>
 void clamp(T& value, T low, T high) {
@@ -338,16 +402,27 @@ config_read read_config() {
     // A key the file lacks keeps its default, so that the rewritten file is a
     // whole configuration.
     default_config();
-    // fgets gives a last line without a line end like any other line. A
+    // A last line without a line end counts like any other line. A
     // byte-order mark that an editor put before the first line is skipped.
+    line_reader lines(file);
     char line[line_piece];
     bool first = true;
-    while (host::fgets(line, line_piece, file)) {
+    bool keys = false, other = false;
+    while (lines.next(line)) {
         const bool mark = first && std::strncmp(line, "\xEF\xBB\xBF", 3) == 0;
-        handle_line(mark ? line + 3 : line);
+        // Notepad's "Unicode" (UTF-16) marks: every key then has NULs in it.
+        const bool wide_mark =
+            first && (std::strncmp(line, "\xFF\xFE", 2) == 0 || std::strncmp(line, "\xFE\xFF", 2) == 0);
+        const line_held held = handle_line(mark ? line + 3 : line);
+        keys = keys || held == line_held::key;
+        other = other || held == line_held::other || wide_mark;
         first = false;
     }
+    other = other || lines.held_nul();
     host::fclose(file);
+    // Settings the reader cannot take: rewriting the file would put Qiro's
+    // defaults in the place of the user's own.
+    if (other && !keys) return config_read::no_key;
     normalize_config();
     return config_read::read;
 }

@@ -124,11 +124,14 @@ enum class config_read {
     defaulted,   // there is no CONFIG.INI: the defaults
     unreadable,  // the file is there but cannot be opened: nothing changed
     read_only,   // the file has the read-only mark: not opened, nothing changed
+    no_key,      // the file holds text, but no key the reader can take (saved
+                 // as UTF-16, say): it must not be rewritten
 };
 
 // Reads <directory>CONFIG.INI (mode "r+", as it will be rewritten) into the
 // configuration and repairs it. Only a missing file gives the defaults: the
-// user's own settings are never replaced by them.
+// user's own settings are never replaced by them. A line ends at LF, CR LF
+// or a lone CR (an old Mac editor's), so that every key of the file counts.
 config_read read_config();
 
 // Rewrites <directory>CONFIG.INI from the configuration: writes

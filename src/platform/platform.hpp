@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace zorb::platform {
 
@@ -19,6 +20,30 @@ bool current_directory(char* buffer, std::size_t size);
 // there is no such path (or it does not fit the buffer); the buffer is then
 // left terminated.
 bool full_path(const char* path, char* buffer, std::size_t size);
+// How the ANSI code page names the current directory.
+enum class directory_name {
+    exact,       // every character has its own code: the buffer holds the directory
+    short_form,  // it has not, and the buffer holds its short (8.3) form, plain ASCII
+    unnamed,     // it has not, and there is no plain ASCII short form
+    failed,      // it cannot be queried, or the name does not fit the buffer
+};
+// The current directory as the ANSI code page names it (size characters with
+// the NUL), never a best-fit or "?" form that names another path: such a
+// name is given in its short form where that is plain ASCII. POSIX names any
+// directory exactly. The buffer is left terminated whatever comes back.
+directory_name current_directory_named(char* buffer, std::size_t size);
+
+// The current directory kept whole, whatever its characters and length, so
+// that it can always be entered again (wide-character calls on Windows).
+struct saved_directory {
+#if defined(_WIN32)
+    wchar_t path[1024];
+#else
+    char path[4096];
+#endif
+};
+bool save_current_directory(saved_directory& saved);
+bool restore_directory(const saved_directory& saved);
 
 // Changes the current directory (absolute or relative); false on failure.
 bool change_directory(const char* path);
@@ -48,6 +73,19 @@ path_state state_of(const char* path);
 // POSIX, which has no short names. A path with no long component comes back
 // unchanged, and so does one on a volume that keeps no short names.
 bool short_path(const char* path, char* buffer, std::size_t size);
+
+// Tells files apart as Windows does: volume serial number and file index
+// (GetFileInformationByHandle); device and inode on POSIX. Two paths name
+// the same file when their identities are equal.
+struct file_identity {
+    std::uint64_t volume;
+    std::uint64_t index;
+    friend bool operator==(const file_identity&, const file_identity&) = default;
+};
+// The identity of the file that opening path for reading gives, as a
+// program started in the current directory would open it. False when it
+// opens no file (missing, a directory, no access).
+bool identify_file(const char* path, file_identity& identity);
 
 // Starts a program without waiting for it, the way WinExec does: the command
 // line's program, quoted when it holds blanks, with no arguments. Returns

@@ -61,6 +61,36 @@ bool full_path(const char* path, char* buffer, std::size_t size) {
     return text::copy(buffer, size, full.c_str());
 }
 
+directory_name current_directory_named(char* buffer, std::size_t size) {
+    // POSIX names take any bytes: there is no code page to fall outside.
+    if (current_directory(buffer, size)) return directory_name::exact;
+    return directory_name::failed;
+}
+
+bool save_current_directory(saved_directory& saved) {
+    if (::getcwd(saved.path, sizeof saved.path)) return true;
+    saved.path[0] = '\0';
+    return false;
+}
+
+bool restore_directory(const saved_directory& saved) {
+    return saved.path[0] != '\0' && ::chdir(saved.path) == 0;
+}
+
+bool identify_file(const char* path, file_identity& identity) {
+    const std::string native = path_map::to_native(path);
+    if (native.empty()) return false;
+    const int file = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    struct stat info {};
+    const bool told = ::fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(file);
+    if (!told) return false;
+    identity.volume = static_cast<std::uint64_t>(info.st_dev);
+    identity.index = static_cast<std::uint64_t>(info.st_ino);
+    return true;
+}
+
 bool change_directory(const char* path) {
     const std::string native = path_map::to_native(path);
     return !native.empty() && ::chdir(native.c_str()) == 0;

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "platform/platform.hpp"
 
@@ -23,16 +24,39 @@ namespace {
 // Wide paths as long as the dialog's text.
 constexpr DWORD wide_path_size = 1024;
 
-// The wide path in the ANSI code page, exactly: false when a character has no
-// ANSI form (a best fit such as "Lukasz" for "Łukasz" names another folder)
-// or the result does not fit.
-bool to_ansi(const wchar_t* wide, char* buffer, std::size_t size) {
-    BOOL defaulted = FALSE;
-    // A UTF-8 code page spells everything and takes no default character.
-    const bool utf8 = ::GetACP() == CP_UTF8;
-    const int n = ::WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide, -1, buffer,
-                                        static_cast<int>(size), nullptr, utf8 ? nullptr : &defaulted);
-    return n > 0 && !defaulted;
+// The current directory in wide characters; empty on failure.
+std::wstring wide_current_directory() {
+    const DWORD needed = ::GetCurrentDirectoryW(0, nullptr);
+    if (needed == 0) return {};
+    std::wstring here(needed, L'\0');
+    const DWORD n = ::GetCurrentDirectoryW(needed, here.data());
+    if (n == 0 || n >= needed) return {};
+    here.resize(n);
+    return here;
+}
+
+// The wide text in the ANSI code page into buffer, only when every
+// character has a code of its own there (no best fit, no default "?").
+bool exact_in_code_page(const std::wstring& wide, char* buffer, std::size_t size) {
+    const UINT code_page = ::GetACP();
+    BOOL used_default = FALSE;
+    // UTF-8 takes every character and refuses the flags.
+    const bool utf8 = code_page == CP_UTF8;
+    const int n = ::WideCharToMultiByte(code_page, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide.c_str(), -1, buffer,
+                                        static_cast<int>(size), nullptr, utf8 ? nullptr : &used_default);
+    if (n <= 0 || used_default) {
+        if (size > 0) buffer[0] = '\0';
+        return false;
+    }
+    // A best fit that slipped through would not come back to the same text.
+    const int back = ::MultiByteToWideChar(code_page, 0, buffer, -1, nullptr, 0);
+    std::wstring round(back > 0 ? static_cast<std::size_t>(back) : 0, L'\0');
+    if (back <= 0 || ::MultiByteToWideChar(code_page, 0, buffer, -1, round.data(), back) != back ||
+        round.compare(0, round.size() - 1, wide) != 0) {
+        if (size > 0) buffer[0] = '\0';
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -46,12 +70,63 @@ bool full_path(const char* path, char* buffer, std::size_t size) {
     // made up of '?'.
     const DWORD n = ::GetFullPathNameW(wide, wide_path_size, full, nullptr);
     if (n == 0 || n >= wide_path_size) return false;
-    if (to_ansi(full, buffer, size)) return true;
+    if (exact_in_code_page(full, buffer, size)) return true;
     wchar_t short_form[wide_path_size];
     const DWORD m = ::GetShortPathNameW(full, short_form, wide_path_size);
-    if (m != 0 && m < wide_path_size && to_ansi(short_form, buffer, size)) return true;
+    if (m != 0 && m < wide_path_size && exact_in_code_page(short_form, buffer, size)) return true;
     if (size > 0) buffer[0] = '\0';
     return false;
+}
+
+directory_name current_directory_named(char* buffer, std::size_t size) {
+    if (size > 0) buffer[0] = '\0';
+    const std::wstring here = wide_current_directory();
+    if (here.empty() || size == 0) return directory_name::failed;
+    if (exact_in_code_page(here, buffer, size)) return directory_name::exact;
+    // Not only a name the code page cannot hold: one too long for the buffer.
+    const int whole = ::WideCharToMultiByte(::GetACP(), 0, here.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    const DWORD needed = ::GetShortPathNameW(here.c_str(), nullptr, 0);
+    if (needed == 0) return whole > 0 && static_cast<std::size_t>(whole) > size ? directory_name::failed
+                                                                               : directory_name::unnamed;
+    std::wstring short_form(needed, L'\0');
+    const DWORD n = ::GetShortPathNameW(here.c_str(), short_form.data(), needed);
+    if (n == 0 || n >= needed) return directory_name::failed;
+    short_form.resize(n);
+    for (const wchar_t c : short_form)
+        if (c == 0 || c >= 0x80) return directory_name::unnamed;
+    if (short_form.size() >= size) return directory_name::failed;
+    for (std::size_t i = 0; i <= short_form.size(); ++i) buffer[i] = static_cast<char>(short_form.c_str()[i]);
+    return directory_name::short_form;
+}
+
+bool save_current_directory(saved_directory& saved) {
+    const DWORD size = sizeof saved.path / sizeof saved.path[0];
+    const DWORD n = ::GetCurrentDirectoryW(size, saved.path);
+    if (n == 0 || n >= size) {
+        saved.path[0] = L'\0';
+        return false;
+    }
+    return true;
+}
+
+bool restore_directory(const saved_directory& saved) {
+    return saved.path[0] != L'\0' && ::SetCurrentDirectoryW(saved.path) != 0;
+}
+
+bool identify_file(const char* path, file_identity& identity) {
+    // As a reader opens it: every sharing mode, so that a file open
+    // elsewhere is still told; a directory does not open without
+    // FILE_FLAG_BACKUP_SEMANTICS.
+    const HANDLE file = ::CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool told = ::GetFileInformationByHandle(file, &info) != 0;
+    ::CloseHandle(file);
+    if (!told) return false;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return true;
 }
 
 bool change_directory(const char* path) {

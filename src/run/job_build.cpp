@@ -33,6 +33,11 @@ constexpr const char* text_no_tool = "no tool change in the toolpath!";
 constexpr const char* text_no_stock = "no stock box: measure the toolpath or type its size!";
 constexpr const char* text_allowances_take_stock = "no stock left: the negative allowances take it all!";
 constexpr const char* text_qiro_directory_too_long = "Qiro directory path too long!";
+constexpr const char* text_qiro_directory_unnamed =
+    "Qiro directory has letters Windows can't pass on and no short name!";
+constexpr const char* text_no_program = "can't find WQIRO.EXE in Qiro directory!";
+constexpr const char* text_other_file = "Qiro would not read %s: its name there leads elsewhere!";
+constexpr const char* text_not_text = "can't read %s: no setting found, save it as plain text!";
 constexpr const char* text_cannot_write = "can't write %s!";
 constexpr const char* text_cannot_read = "can't read %s!";
 
@@ -74,22 +79,13 @@ void report_with_path(const char* text, const char* path) {
     report_error(message);
 }
 
-// True when every path is good, else the failure has been reported.
-bool make_job_paths(const char* queried_directory, const char* nci_path, job_paths& p, char* verifier_directory) {
-    if (!qiro_form(queried_directory, verifier_directory, run_directory_size, verifier_directory_fits)) {
-        if (carried_whole(queried_directory)) {
-            report_error(text_qiro_directory_too_long);
-        } else {
-            report_with_path(text_blank_in_path, queried_directory);
-        }
-        return false;
-    }
+// The job's paths with the verifier directory in one form; false when the
+// NCI file's names do not fit it (refused: the text why).
+bool make_paths_in(const char* verifier_directory, const char* nci_path, job_paths& p, const char*& refused) {
     const std::size_t room_for_name = sizeof verifier_config::RVP_Filename - 1 - std::strlen(verifier_directory) -
                                       std::strlen(rvp_prefix) - std::strlen(rvp_suffix);
-    if (const char* refused = make_nci_names(nci_path, room_for_name, p.nci)) {
-        report_with_path(refused, nci_path);
-        return false;
-    }
+    refused = make_nci_names(nci_path, room_for_name, p.nci);
+    if (refused) return false;
     const char* name = p.nci.name;
     const bool fits =
         text::format(p.setup_file, sizeof p.setup_file, "TEMP\\%s.STP", name) &&
@@ -101,8 +97,52 @@ bool make_job_paths(const char* queried_directory, const char* nci_path, job_pat
         text::format(p.project_name, sizeof p.project_name, "%s%s", verifier_directory, project_suffix) &&
         text::format(p.rvp_filename, sizeof p.rvp_filename, "%s%s%s%s", verifier_directory, rvp_prefix, name,
                      rvp_suffix);
-    if (!fits) report_error(text_qiro_directory_too_long);
+    if (!fits) refused = text_qiro_directory_too_long;
     return fits;
+}
+
+// True when every path is good, else the failure has been reported. The
+// verifier directory is given as it is where the job's names fit beside it,
+// else in its short form, which leaves them more room.
+bool make_job_paths(const char* queried_directory, const char* nci_path, job_paths& p, char* verifier_directory) {
+    char short_form[run_directory_size];
+    const bool long_fits = verifier_directory_fits(queried_directory, run_directory_size) &&
+                           text::copy(verifier_directory, run_directory_size, queried_directory);
+    const bool short_fits = platform::short_path(queried_directory, short_form, sizeof short_form) &&
+                            std::strcmp(short_form, queried_directory) != 0 &&
+                            verifier_directory_fits(short_form, sizeof short_form);
+    if (!long_fits && !short_fits) {
+        if (carried_whole(queried_directory)) {
+            report_error(text_qiro_directory_too_long);
+        } else {
+            report_with_path(text_blank_in_path, queried_directory);
+        }
+        return false;
+    }
+    const char* refused = nullptr;
+    if (long_fits && make_paths_in(verifier_directory, nci_path, p, refused)) return true;
+    if (short_fits) {
+        text::copy(verifier_directory, run_directory_size, short_form);
+        p = {};
+        if (make_paths_in(verifier_directory, nci_path, p, refused)) return true;
+    }
+    report_with_path(refused, nci_path);
+    return false;
+}
+
+// Whether Qiro, started in the verifier directory, opens the chosen file by
+// the names it is given: short names alike, a file named like another's
+// short form or a relative name would send it to another toolpath. False
+// (reported) when it would not.
+bool qiro_reads_chosen_file(const job_paths& paths, const char* nci_path, const chosen_file* chosen) {
+    char qiro_name[job_path_size];
+    const bool named = text::format(qiro_name, sizeof qiro_name, paths.nci.extension[0] ? "%s%s.%s" : "%s%s%s",
+                                    paths.nci.directory, paths.nci.name, paths.nci.extension);
+    platform::file_identity wanted{}, found{};
+    const bool known = chosen ? (wanted = chosen->identity, chosen->found) : platform::identify_file(nci_path, wanted);
+    if (named && known && platform::identify_file(qiro_name, found) && found == wanted) return true;
+    report_with_path(text_other_file, nci_path);
+    return false;
 }
 
 // nullptr when the full stock of the job settings has a length above zero on
@@ -147,9 +187,12 @@ bool write_job_files(const job_paths& paths) {
     }
     set_config_directory(paths.config_directory);
     const config_read read = read_config();
-    if (read == config_read::unreadable || read == config_read::read_only) {
+    if (read == config_read::unreadable || read == config_read::read_only || read == config_read::no_key) {
         platform::remove_file(paths.new_setup_file);
-        report_with_path(read == config_read::read_only ? text_cannot_write : text_cannot_read, paths.config_file);
+        const char* text = read == config_read::read_only ? text_cannot_write
+                           : read == config_read::no_key  ? text_not_text
+                                                          : text_cannot_read;
+        report_with_path(text, paths.config_file);
         return false;
     }
     set_qiro_input_ext(paths.nci.extension);
@@ -278,11 +321,20 @@ void fill_setup_record(std::int32_t job_inch_flag) {
     }
 }
 
-std::uint8_t build_job(char* program, std::size_t size) {
+std::uint8_t build_job(char* program, std::size_t size, const chosen_file* chosen) {
     char queried[job_path_size];
-    if (!platform::current_directory(queried, sizeof queried)) {
-        report_error("unable to get current directory!");
-        return run_failed;
+    switch (platform::current_directory_named(queried, sizeof queried)) {
+        case platform::directory_name::exact: break;
+        case platform::directory_name::short_form:
+            // Entered by that name, so that Qiro, started here, finds itself
+            // where CONFIG.INI says it is. The home is kept whole.
+            if (!platform::change_directory(queried)) {
+                report_error(text_qiro_directory_unnamed);
+                return run_failed;
+            }
+            break;
+        case platform::directory_name::unnamed: report_error(text_qiro_directory_unnamed); return run_failed;
+        case platform::directory_name::failed: report_error("unable to get current directory!"); return run_failed;
     }
 
     job_record job{};
@@ -290,6 +342,10 @@ std::uint8_t build_job(char* program, std::size_t size) {
     job_paths paths{};
     char verifier_directory[run_directory_size];
     if (!make_job_paths(queried, job.job_nci_path, paths, verifier_directory)) return run_failed;
+    if (platform::state_of(program_name) == platform::path_state::missing) {
+        report_error(text_no_program);
+        return run_failed;
+    }
     if (const char* cause = no_stock_cause()) {
         report_error(cause);
         return run_failed;
@@ -298,6 +354,7 @@ std::uint8_t build_job(char* program, std::size_t size) {
     reset_toolpath_scan(job.job_inch_flag);
     reset_setup_record();
     if (!scan_job(job.job_nci_path)) return run_failed;
+    if (!qiro_reads_chosen_file(paths, job.job_nci_path, chosen)) return run_failed;
 
     fill_setup_record(job.job_inch_flag);
     set_control_filename(paths.control_file);

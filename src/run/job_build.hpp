@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.hpp"
+
 namespace zorb {
 
 // Buffers of one run, characters with the NUL.
@@ -28,8 +30,14 @@ inline constexpr std::uint8_t run_failed = 1;
 // failure has been told to the user (report_error) when it returns
 // run_failed; nothing is then left for Qiro to start on, and the job files
 // that were there are as they were. On success, program (size characters)
-// receives the command line that starts Qiro's own program.
-std::uint8_t build_job(char* program = nullptr, std::size_t size = 0);
+// receives the command line that starts Qiro's own program. chosen is the
+// file the user chose, told where it was chosen; without it, the job's NCI
+// path is told from the current directory.
+struct chosen_file {
+    bool found;  // false: the path opened no file where it was chosen
+    platform::file_identity identity;
+};
+std::uint8_t build_job(char* program = nullptr, std::size_t size = 0, const chosen_file* chosen = nullptr);
 
 // The current directory into a directory buffer of a run. A directory too
 // long for it is told apart from one that cannot be queried at all.

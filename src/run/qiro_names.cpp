@@ -25,20 +25,39 @@ const char* file_part(const char* path) {
     return part;
 }
 
-// A file name split at its last point into names; false when the name
-// takes more than room characters or the extension does not fit.
-bool split_name(const char* file, std::size_t room, nci_names& names) {
+// The name part of a file name: up to its last point. A leading point
+// belongs to the name (".PART.NCI" is ".PART" with "NCI"), and a name that
+// is only an extension (".NCI") has none.
+std::size_t name_length(const char* file) {
     const char* point = std::strrchr(file, '.');
-    const std::size_t length = point ? static_cast<std::size_t>(point - file) : std::strlen(file);
-    if (length > room || length >= sizeof names.name) return false;
+    return point ? static_cast<std::size_t>(point - file) : std::strlen(file);
+}
+
+const char* extension_part(const char* file) {
+    const char* point = std::strrchr(file, '.');
+    return point ? point + 1 : "";
+}
+
+bool extension_fits(const char* file) {
+    return std::strlen(extension_part(file)) < sizeof nci_names::extension;
+}
+
+// A file name split into names; false when the name takes more than room
+// characters or the extension does not fit.
+bool split_name(const char* file, std::size_t room, nci_names& names) {
+    const std::size_t length = name_length(file);
+    if (length > room || length >= sizeof names.name || !extension_fits(file)) return false;
     std::memcpy(names.name, file, length);
     names.name[length] = '\0';
-    return text::copy(names.extension, point ? point + 1 : "");
+    return text::copy(names.extension, extension_part(file));
 }
 
 bool name_fits(const char* file, std::size_t room, nci_names& names) {
     return carried_whole(file) && split_name(file, room, names);
 }
+
+// The longest name of an 8.3 name: one that fits wherever Windows names files.
+constexpr std::size_t short_name_length = 8;
 
 bool directory_fits(const char* directory, std::size_t size) {
     return carried_whole(directory) && std::strlen(directory) < size;
@@ -78,19 +97,32 @@ const char* make_nci_names(const char* nci_path, std::size_t room_for_name, nci_
 
     // The whole name, not the host's name part, which is cut to 15.
     const char* file = file_part(nci_path);
-    if (file[0] == '.' || file[0] == '\0') return text_no_name;
+    if (name_length(file) == 0) return text_no_name;
 
-    if (!name_fits(file, room_for_name, names)) {
-        // The short form of the file's own name; its directory is settled
-        // apart, below.
-        char short_form[256];
-        if (!platform::short_path(nci_path, short_form, sizeof short_form) ||
-            !name_fits(file_part(short_form), room_for_name, names)) {
-            if (!carried_whole(file)) return text_blank_in_path;
-            const char* point = std::strrchr(file, '.');
-            if (point && std::strlen(point + 1) >= sizeof names.extension) return text_extension_too_long;
-            return text_name_too_long;
+    // The file's own name, else the short form of it; its directory is
+    // settled apart, below.
+    char short_form[256];
+    const bool has_short = platform::short_path(nci_path, short_form, sizeof short_form);
+    const char* forms[] = {file, has_short ? file_part(short_form) : nullptr};
+    bool placed = false;
+    for (const char* form : forms) {
+        if (form && name_fits(form, room_for_name, names)) {
+            placed = true;
+            break;
         }
+    }
+    if (!placed) {
+        // The cause that holds: the shortest form Qiro could read, if any,
+        // tells whether the name or the room is too short.
+        const char* readable = nullptr;
+        for (const char* form : forms)
+            if (form && carried_whole(form) && extension_fits(form) &&
+                (!readable || name_length(form) < name_length(readable)))
+                readable = form;
+        if (readable) return name_length(readable) <= short_name_length ? text_qiro_directory_too_long
+                                                                         : text_name_too_long;
+        if (!carried_whole(file) && !(has_short && carried_whole(forms[1]))) return text_blank_in_path;
+        return text_extension_too_long;
     }
     if (!qiro_form(directory, names.directory, sizeof names.directory, directory_fits)) return text_blank_in_path;
     return nullptr;

@@ -39,6 +39,13 @@ std::string header() {
     return text.substr(0, end);
 }
 
+// The text with lone CRs for line ends.
+std::string with_cr(std::string text) {
+    for (char& c : text)
+        if (c == '\n') c = '\r';
+    return text;
+}
+
 std::string line_of(const std::string& text, const std::string& key) {
     const std::string start = key + " =";
     std::istringstream in(text);
@@ -190,6 +197,15 @@ TEST_F(ConfigFile, FilesEditedByHandOrByOtherPrograms) {
         {"a lower-case copy of a key is no key", header() + "SysStep = 7\nsysstep = 9\nSYSSTEP = 8\n", "SysStep",
          "SysStep = 7"},
         {"empty: the values held before, repaired", "", "SysStep", "SysStep = 5"},
+        // Old Macintosh editors end lines with a lone CR.
+        {"CR line ends", with_cr(header() + "SysStep = 7\nQiroRes = fine\n"), "QiroRes",
+         "QiroRes = FINE"},
+        {"CR line ends, the first key", with_cr("SysStep = 7\nQiroRes = fine\n"), "SysStep",
+         "SysStep = 7"},
+        {"CR line ends, no end after the last", header() + "SysStep = 7\rQiroRes = fine", "QiroRes",
+         "QiroRes = FINE"},
+        // The CR of a CR LF ends a 254-character piece: the LF ends no line.
+        {"CR LF after a full piece", std::string(253, ';') + "\r\nSysStep = 7\r\n", "SysStep", "SysStep = 7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -202,6 +218,41 @@ TEST_F(ConfigFile, FilesEditedByHandOrByOtherPrograms) {
         const std::string text = work.read_text(file);
         EXPECT_EQ(line_of(text, c.key), c.expected);
         EXPECT_EQ(text.rfind(header(), 0), 0u);
+    }
+}
+
+// A file with text in it but no key the reader takes (Notepad's "Unicode"
+// puts a NUL in every character) is refused and left as it is: rewriting it
+// would put the defaults in the place of the user's settings. Comments
+// alone are no settings.
+TEST_F(ConfigFile, AFileWithNoKeyTheReaderTakesIsRefused) {
+    const std::string users = zorb_test::with_crlf(header() + "SysStep = 7\nQiroRes = FINE\n");
+    const auto utf16 = [](const std::string& text, bool big_endian, bool mark) {
+        std::string bytes = mark ? (big_endian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (const char c : text) bytes += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        zorb::config_read expected;
+    };
+    const Case cases[] = {
+        {"UTF-16 as Notepad saves it", zorb_test::fixture("config/unicode_CONFIG.INI"), zorb::config_read::no_key},
+        {"UTF-16 without its mark", utf16(users, false, false), zorb::config_read::no_key},
+        {"UTF-16 big-endian", utf16(users, true, true), zorb::config_read::no_key},
+        {"only unknown keys", "sysstep = 7\nQiro_Res = FINE\n", zorb::config_read::no_key},
+        {"the header alone", header(), zorb::config_read::read},
+        {"blank lines alone", "\n \n\t\n", zorb::config_read::read},
+        {"one key among unknown ones", "sysstep = 7\nSysStep = 8\n", zorb::config_read::read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        work.write_file(file, c.bytes);
+        zorb::config_read result{};
+        in_session(work, [&] { result = zorb::read_config(); });
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(work.read_file(file), c.bytes);
     }
 }
 

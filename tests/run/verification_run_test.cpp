@@ -401,8 +401,17 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
              fs::permissions(t.work.native_file("WQIRO/TEMP/PART1.STP"), fs::perms::owner_read, fs::perm_options::add);
          },
          "", "can't write TEMP\\PART1.STP!", true, false},
+        // Found missing with the other refusals: nothing is written.
         {"WQIRO.EXE is missing", [](Run& t) { fs::remove(t.work.native_file("WQIRO/WQIRO.EXE")); }, "",
-         "can't start WQIRO.EXE!", true, true},
+         "can't find WQIRO.EXE in Qiro directory!", false, false},
+        // Qiro, started in WQIRO, would read WQIRO\PART1.NCI by the name
+        // it is given, not the file chosen in the home directory.
+        {"the name leads Qiro to another file",
+         [](Run& t) {
+             t.work.write_file("WQIRO/PART1.NCI", part1);
+             t.nci_path = "PART1.NCI";
+         },
+         "", "Qiro would not read PART1.NCI: its name there leads elsewhere!", false, false},
 #ifndef _WIN32
         // Windows gives such a file a short name, which fits (the users'
         // files table runs it).

@@ -50,9 +50,12 @@ endfunction()
 # tracing every call into ${BASE}/trace.txt; the transcript goes to
 # ${BASE}/transcript.txt and into `transcript`.
 function(play_session host home)
+  # Started in `home` rather than told its name: under Wine the host's
+  # arguments pass through the ANSI code page, which may not hold it.
   execute_process(
-    COMMAND ${EMULATOR} ${host} --work ${home} --transcript ${BASE}/transcript.txt --trace ${BASE}/trace.txt
+    COMMAND ${EMULATOR} ${host} --work . --transcript ${BASE}/transcript.txt --trace ${BASE}/trace.txt
             ${PLUGIN} ${ARGN}
+    WORKING_DIRECTORY ${home}
     RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_VARIABLE output)
   file(READ ${BASE}/transcript.txt transcript)
   set(transcript "${transcript}" PARENT_SCOPE)

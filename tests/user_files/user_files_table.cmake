@@ -26,6 +26,12 @@
 #                             the base), "# told TEXT" (told once, on a run
 #                             that gives a job too) and "# shows TEXT" (in the
 #                             transcript) add to the row
+#   TWICE     1               the session runs Qiro a second time
+#   SHADOWED  1               NCI and BESIDE share a short name; the chosen
+#                             one is the one that name does not open
+#   QIRO_LENGTH n             HOME is padded so that WQIRO's path has n
+#                             characters
+#   CONFIG    also unicode (UTF-16, as Notepad saves it), cr_only
 
 string(MD5 zorb_user_files_tree "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${zorb_user_files_tree}" 0 6 zorb_user_files_tree)
@@ -39,6 +45,7 @@ set(zorb_user_files_count 0)
 function(user_files_row name)
   cmake_parse_arguments(ROW "" "HOME;JOBS;NCI;TOOLPATH;BESIDE;CONFIG;AGAIN;DECOY;NO_QIRO;WRITES;NATIVE;WINDOWS;READS;SESSION"
                         "FAULTS" ${ARGN})
+  cmake_parse_arguments(MORE "" "TWICE;SHADOWED;QIRO_LENGTH" "" ${ROW_UNPARSED_ARGUMENTS})
   math(EXPR index "${zorb_user_files_count} + 1")
   set(zorb_user_files_count ${index} PARENT_SCOPE)
   if(NOT DEFINED ROW_WINDOWS)
@@ -60,6 +67,7 @@ function(user_files_row name)
       "-DBESIDE=${ROW_BESIDE}" "-DCONFIG=${ROW_CONFIG}" "-DFAULTS=${faults}" "-DAGAIN=${ROW_AGAIN}"
       "-DDECOY=${ROW_DECOY}" "-DNO_QIRO=${ROW_NO_QIRO}" "-DWRITES=${ROW_WRITES}" "-DOUTCOME=${outcome}" "-DREADS=${ROW_READS}"
       "-DSESSION=${ROW_SESSION}"
+      "-DTWICE=${MORE_TWICE}" "-DSHADOWED=${MORE_SHADOWED}" "-DQIRO_LENGTH=${MORE_QIRO_LENGTH}"
       -P ${CMAKE_CURRENT_LIST_DIR}/run_user_files_row.cmake)
   set_tests_properties(user_files_${name} PROPERTIES TIMEOUT 300)
 endfunction()
@@ -95,7 +103,6 @@ user_files_row(config_move_fault_after_good_run AGAIN 1 FAULTS "fail rename CONF
 # Qiro's own program, never a copy beside the host's.
 user_files_row(qiro_beside_host DECOY 1 NATIVE job)
 user_files_row(qiro_beside_host_blank_above DECOY 1 HOME "MY CAM/home" NATIVE "${refused_blank}" WINDOWS job)
-user_files_row(only_qiro_beside_host DECOY 1 NO_QIRO 1 WRITES 1 NATIVE "can't start WQIRO.EXE!")
 # What the dialog shows is what Qiro gets: a name typed relative to the CAM
 # system's directory, with another toolpath of that name as seen from WQIRO;
 # sizes typed after the run refused an unmeasured box; a refused name.
@@ -105,3 +112,30 @@ user_files_row(typed_name_beside_cam SESSION typed_beside_cam.session NATIVE job
 user_files_row(sizes_typed_after_no_stock_box TOOLPATH rapids_only SESSION sizes_after_refusal.session NATIVE job)
 user_files_row(mistyped_name_then_run SESSION mistyped_name.session NATIVE job READS "JOB.NCI, 4 moves")
 user_files_row(typed_path_too_long_then_run SESSION typed_too_long.session NATIVE job READS "JOB.NCI, 4 moves")
+user_files_row(only_qiro_beside_host DECOY 1 NO_QIRO 1 NATIVE "can't find WQIRO.EXE in Qiro directory!")
+
+# CONFIG.INI the reader cannot take is left as it is; CR-only line ends are
+# lines.
+user_files_row(config_unicode CONFIG unicode NATIVE "no setting found, save it as plain text!")
+user_files_row(config_cr_only CONFIG cr_only NATIVE job)
+# Folders outside the ASCII letters. Cyrillic and Polish are outside the
+# Western code page: Windows' short form names them; the host is back home
+# after each of two runs. Umlauts are in it.
+user_files_row(cyrillic_cam_folder HOME "Иван/CAM" TWICE 1 NATIVE job)
+user_files_row(polish_cam_folder HOME "Łukasz/CAM" TWICE 1 NATIVE job)
+user_files_row(umlaut_cam_folder HOME "Jürgen/CAM" TWICE 1 NATIVE job)
+# Qiro would open another file by the name it is given. POSIX has no short
+# names for the blanks.
+user_files_row(short_names_alike NCI "BRACKET 1018 rev A.NCI" BESIDE "BRACKET 1080 rev A.NCI" SHADOWED 1
+               NATIVE "${refused_blank}" WINDOWS "Qiro would not read ")
+# A file named as Wine's short form of the chosen one.
+user_files_row(named_like_short_form NCI "BRACKET 1018 rev A.NCI" BESIDE "BRAC~MOW.NCI"
+               NATIVE "${refused_blank}" WINDOWS "Qiro would not read ")
+# A Qiro directory of 64 characters leaves no room for a 6-character name
+# unless it is given in its short form; without one, its length is the cause.
+user_files_row(long_qiro_directory_short_name QIRO_LENGTH 64 HOME CAM_FOLDER_OF_THE_WORKSHOP NCI PART12.NCI
+               NATIVE "Qiro directory path too long!" WINDOWS job)
+user_files_row(long_qiro_directory_blank_name QIRO_LENGTH 64 HOME CAM_FOLDER_OF_THE_WORKSHOP NCI "PART 12.NCI"
+               NATIVE "${refused_blank}" WINDOWS job)
+# A name that begins with a point.
+user_files_row(name_with_leading_point NCI ".PART.NCI" NATIVE job)
