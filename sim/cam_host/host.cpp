@@ -312,7 +312,13 @@ RunResult Host::run(const Plugin& plugin) {
     if (!result.returned) {
         result.error = h.error;
     } else {
-        h.say("m_main returned %d", result.m_main_result);
+        // What the number means, by the contract.
+        if ((result.m_main_result & 0xFF) == 0)
+            h.say("m_main returned %d (the plug-in refused the interface version)", result.m_main_result);
+        else
+            h.say("m_main returned %d (the session is over; %d is the count of the plug-in's open standard "
+                  "streams, which it flushed)",
+                  result.m_main_result, result.m_main_result);
         // The plug-in changes directory while it builds a job; the user's
         // session must find itself where it was.
         const std::string left = windows_directory(std::filesystem::current_path(failed).string());

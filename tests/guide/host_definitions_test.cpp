@@ -4,6 +4,8 @@
 // passes a file name) and its menu with as many entries as it shows.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "definitions.hpp"
@@ -88,6 +90,21 @@ TEST(HostDefinitions, AWordingTakesAFileNameWhereThePluginPassesOne) {
         if (!entry) {
             EXPECT_FALSE(wording.empty()) << "text " << number << " is empty";
         }
+    }
+}
+
+// The guide's message table quotes the messages as they ship.
+TEST(HostDefinitions, TheGuideQuotesTheShippedMessages) {
+    std::ifstream in(ZORB_SOURCE_DIR "/docs/USER.md", std::ios::binary);
+    std::stringstream markdown;
+    markdown << in.rdbuf();
+    const guide_messages table = read_message_table(markdown.str());
+    for (long number : code().messages) {
+        const std::string* wording = shipped().text(static_cast<std::int32_t>(number));
+        ASSERT_NE(wording, nullptr) << number;
+        EXPECT_TRUE(table.texts.count(comparable(*wording)))
+            << "docs/USER.md's message table does not quote message " << number << " as shipped: \"" << *wording
+            << "\" (write its %s as <file>)";
     }
 }
 
