@@ -46,7 +46,7 @@ if [ -z "$build" ]; then
   echo "demo: building the plug-in, zorb-host and the stand-in Qiro (a first build takes a few minutes) ..."
   # One line per target built; the whole output only when the build fails.
   if ! cmake --build --preset "$preset" -j2 2>&1 | tee "$log" |
-      sed -un 's/^\[ *\([0-9]*\)%\] Built target \(.*\)$/demo:   built \2 (\1%)/p'; then
+      awk '/Built target / && !seen[$NF]++ { print "demo:   built " $NF; fflush() }'; then
     cat "$log" >&2
     exit 1
   fi
