@@ -1,11 +1,30 @@
 # The package a machinist or their CAM administrator installs:
-# zorb-<version>-win32.zip with zorb.dll, the user's guide (USER.md and its
-# pictures) and SHA256SUMS for the DLL. Only what is installed here goes in,
-# so nothing built for testing does.
-#   cmake --build --preset windows --target package
+# zorb-<version>-win32.zip with zorb.dll, the host definitions file (the
+# dialog, texts and menu the CAM system must hold), the user's guide as HTML
+# with its PNG pictures (and as Markdown) and SHA256SUMS for the DLL. Only
+# what is installed here goes in, so nothing built for testing does.
+#   cmake --preset package && cmake --build --preset package
+# builds only this (no stand-ins, no tests); the windows preset's
+# `--target package` makes the same zip after building everything.
+
+# The guide as one HTML page (cmark-gfm, installed by scripts/setup.sh).
+find_program(ZORB_CMARK_GFM cmark-gfm)
+if(NOT ZORB_CMARK_GFM)
+  message(FATAL_ERROR "cmark-gfm not found: it makes the guide's HTML for the package (bash scripts/setup.sh as root)")
+endif()
+set(zorb_guide_html ${CMAKE_BINARY_DIR}/guide/USER.html)
+file(GLOB zorb_guide_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/images/*.png)
+add_custom_command(OUTPUT ${zorb_guide_html}
+  COMMAND ${CMAKE_COMMAND} -DCMARK=${ZORB_CMARK_GFM} -DMARKDOWN=${PROJECT_SOURCE_DIR}/docs/USER.md
+    -DHTML=${zorb_guide_html} -P ${PROJECT_SOURCE_DIR}/cmake/guide_html.cmake
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/USER.md ${PROJECT_SOURCE_DIR}/cmake/guide_html.cmake
+    ${PROJECT_SOURCE_DIR}/docs/host-definitions.txt ${zorb_guide_pictures}
+  COMMENT "The user's guide as HTML (USER.html)")
+add_custom_target(zorb_guide ALL DEPENDS ${zorb_guide_html})
+
 install(FILES $<TARGET_FILE:zorb> DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/USER.md DESTINATION .)
-file(GLOB zorb_guide_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/images/*.svg)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/host-definitions.txt DESTINATION .)
+install(FILES ${zorb_guide_html} ${PROJECT_SOURCE_DIR}/docs/USER.md DESTINATION .)
 install(FILES ${zorb_guide_pictures} DESTINATION images)
 # The checksum of the DLL as it is packaged, in the format of sha256sum.
 install(CODE [[

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Draws the pictures of the user's guide (docs/images/*.svg): the demo job in
+# Draws the pictures of the user's guide (docs/images/*.png): the demo job in
 # the stand-in host's graphics window, isometric view, as it is when the
-# dialog closes after one dialog item has been worked.
+# dialog closes after one dialog item has been worked. The host draws SVG;
+# rsvg-convert (librsvg2-bin, installed by scripts/setup.sh) turns it into
+# PNG, which every browser and mail program shows.
 #   bash docs/pictures.sh      builds build/demo first
 set -euo pipefail
 cd "$(dirname "$0")/.."
+command -v rsvg-convert >/dev/null || { echo "rsvg-convert not found: install librsvg2-bin (scripts/setup.sh)" >&2; exit 1; }
 
 log=$(mktemp)
 if ! { cmake --preset demo && cmake --build --preset demo -j2; } >"$log" 2>&1; then
@@ -28,9 +31,10 @@ picture() {
     echo 'close confirm'
   } >"$work/$1.session"
   rm -f "$work/zorb.prm"
-  build/demo/sim/cam_host/zorb-host --work "$work" --transcript "$work/$1.txt" --svg "docs/images/$1.svg" \
+  build/demo/sim/cam_host/zorb-host --work "$work" --transcript "$work/$1.txt" --svg "$work/$1.svg" \
     build/demo/src/libzorb.so "$work/$1.session" >/dev/null
-  echo "docs/images/$1.svg"
+  rsvg-convert -o "docs/images/$1.png" "$work/$1.svg"
+  echo "docs/images/$1.png"
 }
 
 mkdir -p docs/images

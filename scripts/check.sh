@@ -29,3 +29,7 @@ if ! wineboot -i >"$WINEPREFIX/wineboot.log" 2>&1 </dev/null; then
   exit 1
 fi
 ctest --preset windows
+
+echo "== the package alone (preset package: the plug-in and its guide, nothing for testing)"
+cmake --preset package
+cmake --build --preset package -j2

@@ -13,7 +13,9 @@
 #   bash scripts/demo.sh              native (builds build/demo first)
 #   bash scripts/demo.sh --windows    zorb.dll, zorb-host.exe and WQIRO.EXE under Wine
 #   --build DIR   use that build tree as it is    --out DIR   the workspace
-# Exit status 0 when the session ran and Qiro found no problem in the job.
+# On a fresh Debian machine, run as root: it installs what the build needs
+# first (scripts/setup.sh). Exit status 0 when the session ran and Qiro
+# found no problem in the job.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,14 +34,24 @@ if [ -z "$build" ]; then
   preset=demo
   [ "$platform" = windows ] && preset=windows-demo
   build=build/$preset
+  # What the build needs, installed when it is missing (as root).
+  bash scripts/setup.sh "$preset"
   log=$(mktemp)
-  echo "building the plug-in, zorb-host and the stand-in Qiro ($build) ..."
-  if ! { cmake --preset "$preset" && cmake --build --preset "$preset" -j2; } >"$log" 2>&1; then
+  trap 'rm -f "$log"' EXIT
+  echo "demo: configuring $build (cmake --preset $preset) ..."
+  if ! cmake --preset "$preset" >"$log" 2>&1; then
     cat "$log" >&2
-    rm -f "$log"
+    exit 1
+  fi
+  echo "demo: building the plug-in, zorb-host and the stand-in Qiro (a first build takes a few minutes) ..."
+  # One line per target built; the whole output only when the build fails.
+  if ! cmake --build --preset "$preset" -j2 2>&1 | tee "$log" |
+      awk '/Built target / && !seen[$NF]++ { print "demo:   built " $NF; fflush() }'; then
+    cat "$log" >&2
     exit 1
   fi
   rm -f "$log"
+  trap - EXIT
 fi
 
 . scripts/wine.sh
@@ -58,6 +70,7 @@ cp examples/DEMO.NCI "$out/JOBS/"
 cp examples/CONFIG.INI "$out/WQIRO/SYSTEM/"
 cp "$qiro" "$out/WQIRO/WQIRO.EXE"
 
+echo "demo: the stand-in CAM host plays examples/demo.session in $out"
 status=0
 "${run[@]}" "$host" --work "$out" --svg "$out/graphics.svg" --entities "$out/entities.txt" \
   --trace "$out/trace.txt" "$plugin" examples/demo.session || status=$?

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "definitions.hpp"
 #include "zorb/host_contract.hpp"
 
 namespace zorb::cam_host {
@@ -145,6 +146,15 @@ public:
     // the dialog closes confirmed when the script ends, and unused lines are
     // no error. Every other check stays.
     void answer_leniently(bool on);
+
+    // The dialog "zorb", the texts and the menus the host holds, read from a
+    // definitions file (the format is in its header). A new host reads
+    // default_definitions_path(); this replaces them. False, with error()
+    // set, when the file cannot be read or has a bad line: the host then
+    // loads no script and runs nothing. Load them before the script, which
+    // is checked against the dialog's items.
+    bool load_definitions(const std::string& path);
+    const HostDefinitions& definitions() const;
 
     // Parse a session script. {script} expands to the directory of the file
     // (for text: `directory`, default the work directory). False, with

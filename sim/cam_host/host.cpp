@@ -174,7 +174,7 @@ const Step& Host::Impl::expect(Step::Kind kind, const char* request) {
 
 // ---------------------------------------------------------------------------
 
-Host::Host() : impl_(std::make_unique<Impl>()) {}
+Host::Host() : impl_(std::make_unique<Impl>()) { load_definitions(default_definitions_path()); }
 Host::~Host() = default;
 
 void Host::set_work_directory(const std::string& native_directory) { impl_->work_directory = native_directory; }
@@ -182,6 +182,17 @@ void Host::enable_trace(bool on) { impl_->tracing = on; }
 void Host::echo_transcript(std::FILE* stream) { impl_->echo = stream; }
 void Host::set_call_limit(long calls) { impl_->call_limit = calls; }
 void Host::answer_leniently(bool on) { impl_->lenient = on; }
+
+bool Host::load_definitions(const std::string& path) {
+    impl_->definitions_error.clear();
+    if (read_definitions(path, impl_->definitions, impl_->definitions_error)) return true;
+    impl_->definitions = HostDefinitions{};
+    impl_->script.reset();
+    impl_->script_error = impl_->definitions_error;
+    return false;
+}
+
+const HostDefinitions& Host::definitions() const { return impl_->definitions; }
 
 bool Host::load_script_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -198,7 +209,12 @@ bool Host::load_script_file(const std::string& path) {
 }
 
 bool Host::load_script_text(std::string_view text, const std::string& name, const std::string& directory) {
-    impl_->script = parse_script(text, name, impl_->script_error);
+    if (!impl_->definitions_error.empty()) {
+        impl_->script.reset();
+        impl_->script_error = impl_->definitions_error;
+        return false;
+    }
+    impl_->script = parse_script(text, name, impl_->definitions, impl_->script_error);
     if (!impl_->script) return false;
     impl_->script_error.clear();
     // An empty directory is filled in with the work directory at run time.
@@ -296,7 +312,13 @@ RunResult Host::run(const Plugin& plugin) {
     if (!result.returned) {
         result.error = h.error;
     } else {
-        h.say("m_main returned %d", result.m_main_result);
+        // What the number means, by the contract.
+        if ((result.m_main_result & 0xFF) == 0)
+            h.say("m_main returned %d (the plug-in refused the interface version)", result.m_main_result);
+        else
+            h.say("m_main returned %d (the session is over; %d is the count of the plug-in's open standard "
+                  "streams, which it flushed)",
+                  result.m_main_result, result.m_main_result);
         // The plug-in changes directory while it builds a job; the user's
         // session must find itself where it was.
         const std::string left = windows_directory(std::filesystem::current_path(failed).string());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cam_host.hpp"
+#include "definitions.hpp"
 #include "script.hpp"
 
 // The host formats with the C library's printf, which on MinGW is its own
@@ -49,6 +50,8 @@ struct Host::Impl {
     std::FILE* echo = nullptr;  // transcript lines also go here as they happen
     std::optional<Script> script;
     std::string script_error;
+    HostDefinitions definitions;  // the dialog, texts and menus the host holds
+    std::string definitions_error;  // why they could not be read; the host then runs nothing
 
     // Kept from session to session, as the real host keeps them.
     HostVariables vars;
@@ -70,6 +73,7 @@ struct Host::Impl {
     std::map<std::FILE*, OpenStream> streams;
     int stream_count = 0;
     bool menu_on_show = false;
+    std::int32_t menu_shown = 0;  // the menu host_show_menu showed last
     bool dialog_running = false;
     bool dialog_hidden = false;
     bool ended = false;  // host_end_plugin was called

@@ -27,6 +27,9 @@ constexpr const char* usage =
     "                     the dialog closed (else at the end)\n"
     "  --call-limit N     stop a session after N service calls in a row that read\n"
     "                     nothing from a file (default 5000000; 0: never)\n"
+    "  --definitions FILE the dialog, texts and menu the host holds for the\n"
+    "                     plug-in (default: the package's host-definitions.txt\n"
+    "                     of the tree zorb-host was built from)\n"
     "exit status: 0 every session ran as its script says; 1 a session stopped\n"
     "or failed a host check; 2 bad usage, script or plug-in.\n";
 
@@ -78,13 +81,14 @@ std::string plugin_version(const std::string&) { return ZORB_VERSION " (this bui
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string work, transcript, trace, entities, svg, call_limit;
+    std::string work, transcript, trace, entities, svg, call_limit, definitions;
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         std::string* option = a == "--work" ? &work : a == "--transcript" ? &transcript : a == "--trace" ? &trace
                             : a == "--entities" ? &entities : a == "--svg" ? &svg
-                            : a == "--call-limit" ? &call_limit : nullptr;
+                            : a == "--call-limit" ? &call_limit : a == "--definitions" ? &definitions
+                                                                                     : nullptr;
         if (option && i + 1 < argc) {
             *option = argv[++i];
         } else if (a == "--help" || a == "-h") {
@@ -121,6 +125,11 @@ int main(int argc, char** argv) {
     std::printf("zorb-host: plug-in %s, version %s\n", positional[0].c_str(), plugin_version(positional[0]).c_str());
     std::fflush(stdout);
     zorb::cam_host::Host host;
+    if (!definitions.empty()) host.load_definitions(definitions);
+    if (!host.error().empty()) {
+        std::fprintf(stderr, "zorb-host: %s\n", host.error().c_str());
+        return 2;
+    }
     if (!work.empty()) host.set_work_directory(work);
     host.set_call_limit(calls);
     host.enable_trace(!trace.empty());

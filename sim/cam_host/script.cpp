@@ -64,8 +64,8 @@ bool to_integer(const std::string& word, long long low, long long high, std::int
 // Reads one line's words into the script; false with why set on a mistake.
 class LineReader {
 public:
-    LineReader(Script& script, std::vector<std::string> words, int line)
-        : s_(script), w_(std::move(words)), line_(line) {}
+    LineReader(Script& script, const HostDefinitions& definitions, std::vector<std::string> words, int line)
+        : s_(script), d_(definitions), w_(std::move(words)), line_(line) {}
 
     bool read(std::string& why) {
         const std::string& key = w_[0];
@@ -82,6 +82,15 @@ private:
         for (const char* k : {"choose-file", "pick", "menu", "input", "key", "dialog", "event", "close"})
             if (key == k) return true;
         return false;
+    }
+
+    // "only item 1 does", "only items 4, 5, 6 do": the dialog's items of that kind.
+    std::string items_of_kind(ItemKind kind) const {
+        std::string list;
+        int count = 0;
+        for (const auto& [number, item] : d_.items)
+            if (item.kind == kind) list += (count++ ? ", " : "") + std::to_string(number);
+        return count == 0 ? "no item does" : count == 1 ? "only item " + list + " does" : "only items " + list + " do";
     }
 
     bool count(std::size_t low, std::size_t high, const char* usage, std::string& why) const {
@@ -249,13 +258,14 @@ private:
                          std::numeric_limits<std::int32_t>::max(), st.code, why))
                 return false;
             if (w_.size() == 5) {
-                // Only item 1 takes text and only items 4 to 9 take numbers.
-                if (w_[3] == "text" && st.number != 1) {
-                    why = "item " + w_[1] + " takes no text: only item 1 (the NCI file name) does";
+                // Only a text item takes text and only a number item a number.
+                const DialogItem* item = d_.item(st.number);
+                if (w_[3] == "text" && (!item || item->kind != ItemKind::text)) {
+                    why = "item " + w_[1] + " takes no text: " + items_of_kind(ItemKind::text);
                     return false;
                 }
-                if (w_[3] == "real" && (st.number < 4 || st.number > 9)) {
-                    why = "item " + w_[1] + " takes no number: only items 4 to 9 do";
+                if (w_[3] == "real" && (!item || item->kind != ItemKind::number)) {
+                    why = "item " + w_[1] + " takes no number: " + items_of_kind(ItemKind::number);
                     return false;
                 }
                 if (w_[3] == "text") {
@@ -284,6 +294,7 @@ private:
     }
 
     Script& s_;
+    const HostDefinitions& d_;
     std::vector<std::string> w_;
     int line_;
 };
@@ -309,7 +320,8 @@ const char* step_name(Step::Kind kind) {
     return "?";
 }
 
-std::optional<Script> parse_script(std::string_view text, const std::string& name, std::string& error) {
+std::optional<Script> parse_script(std::string_view text, const std::string& name,
+                                   const HostDefinitions& definitions, std::string& error) {
     Script script;
     script.name = name;
     int line_number = 0;
@@ -322,7 +334,7 @@ std::optional<Script> parse_script(std::string_view text, const std::string& nam
         std::string why;
         bool ok = split_words(line, words, why);
         if (ok && words.empty()) continue;
-        if (ok) ok = LineReader(script, std::move(words), line_number).read(why);
+        if (ok) ok = LineReader(script, definitions, std::move(words), line_number).read(why);
         if (!ok) {
             error = name + ":" + std::to_string(line_number) + ": " + why;
             return std::nullopt;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "definitions.hpp"
 #include "zorb/host_contract.hpp"
 
 namespace zorb::cam_host {
@@ -61,9 +62,10 @@ struct Script {
 };
 
 // Parses a script; on a bad line returns nothing and sets error to
-// "name:line: what is wrong".
+// "name:line: what is wrong". Typed values are checked against the kinds of
+// the dialog's items in definitions.
 std::optional<Script> parse_script(std::string_view text, const std::string& name,
-                                   std::string& error);
+                                   const HostDefinitions& definitions, std::string& error);
 
 // Replaces {script} and {work} in every text of the script.
 void expand_placeholders(Script& script, const std::string& work_directory);

@@ -20,77 +20,31 @@ namespace {
 using Impl = Host::Impl;
 
 // ---------------------------------------------------------------------------
-// The host's texts, menus and dialog layout (our own wording).
+// The host's texts, menus and dialog layout: the definitions file's.
 
-struct Text {
-    std::int32_t number;
-    const char* text;
-};
-
-constexpr Text texts[] = {
-    {10002, "Pick the first corner of the stock box"},
-    {10003, "Pick the opposite corner of the stock box"},
-    {10005, "Move step"},
-    {10006, "Reading the toolpath..."},
-    {920, "X+"}, {921, "X-"}, {922, "Y+"}, {923, "Y-"}, {924, "Z+"},
-    {925, "Z-"}, {926, ""}, {927, "Show toolpath"}, {928, ""}, {929, "New step"},
-};
-
-// %s stands for the message's argument.
-constexpr Text messages[] = {
-    {10000, "File not found: %s"},
-    {10004, "Cannot write the file %s"},
-};
-
-constexpr std::int32_t zorb_menu = 920;
-constexpr std::int32_t zorb_menu_entries = 10;
+// Menu choices from this on end a menu (the host's "done").
 constexpr std::int16_t menu_done = 11;
 
-const char* text_of(std::int32_t number) {
-    for (const Text& t : texts)
-        if (t.number == number) return t.text;
-    return nullptr;
+const char* text_of(const Impl& h, std::int32_t number) {
+    const std::string* text = h.definitions.text(number);
+    return text ? text->c_str() : nullptr;
 }
 
-const char* message_of(std::int32_t number) {
-    for (const Text& t : messages)
-        if (t.number == number) return t.text;
-    return nullptr;
+// The kind of a dialog item; an item the dialog does not hold is a label
+// (it shows nothing).
+ItemKind kind_of(const Impl& h, int item) {
+    const DialogItem* d = h.definitions.item(item);
+    return d ? d->kind : ItemKind::label;
 }
-
-enum class ItemKind { text, button, number, choice };
-
-struct DialogItem {
-    const char* label;
-    ItemKind kind;
-};
-
-// Items 1..16 of the dialog "zorb".
-constexpr DialogItem zorb_items[17] = {
-    {"", ItemKind::button},
-    {"NCI file", ItemKind::text},
-    {"Choose file", ItemKind::button},
-    {"Show toolpath", ItemKind::button},
-    {"Stock size X", ItemKind::number},
-    {"Stock size Y", ItemKind::number},
-    {"Stock size Z", ItemKind::number},
-    {"Allowance X", ItemKind::number},
-    {"Allowance Y", ItemKind::number},
-    {"Allowance Z", ItemKind::number},
-    {"Box from toolpath", ItemKind::choice},
-    {"Box picked", ItemKind::choice},
-    {"Show stock box", ItemKind::button},
-    {"Item 13", ItemKind::button},
-    {"Item 14", ItemKind::button},
-    {"Run Qiro", ItemKind::button},
-    {"Move stock box", ItemKind::button},
-};
 
 constexpr int item_chosen = 0x20;
 constexpr int item_not_chosen = 0x40;
 constexpr int item_redisplay = 8;
 
-const char* label_of(int item) { return item >= 1 && item <= 16 ? zorb_items[item].label : "?"; }
+const char* label_of(const Impl& h, int item) {
+    const DialogItem* d = h.definitions.item(item);
+    return d ? d->label.c_str() : "?";
+}
 
 // ---------------------------------------------------------------------------
 // Helpers every service uses.
@@ -367,7 +321,7 @@ void host_show_prompt(const char* text) {
 
 void host_show_prompt_id(std::int32_t number) {
     Impl& h = host_for("host_show_prompt_id");
-    const char* text = text_of(number);
+    const char* text = text_of(h, number);
     if (!text) h.fail("host_show_prompt_id(%d): the host has no text %d", number, number);
     h.note("host_show_prompt_id(%d)", number);
     h.say("prompt %d: %s", number, text);
@@ -375,7 +329,7 @@ void host_show_prompt_id(std::int32_t number) {
 
 void host_get_text(std::int32_t number, char* buffer) {
     Impl& h = host_for("host_get_text");
-    const char* text = text_of(number);
+    const char* text = text_of(h, number);
     if (!text) h.fail("host_get_text(%d): the host has no text %d", number, number);
     std::snprintf(buffer, contract::host_text_size, "%s", text);
     h.note("host_get_text(%d) -> %s", number, quoted(buffer).c_str());
@@ -383,10 +337,21 @@ void host_get_text(std::int32_t number, char* buffer) {
 
 void host_show_message(std::int32_t number, const char* argument) {
     Impl& h = host_for("host_show_message");
-    const char* message = message_of(number);
-    if (!message) h.fail("host_show_message(%d): the host has no message %d", number, number);
-    std::string shown = message;
-    shown.replace(shown.find("%s"), 2, argument ? argument : "");
+    const char* message = text_of(h, number);
+    if (!message) h.fail("host_show_message(%d): the host has no text %d", number, number);
+    // The wording's one %s (if any) takes the argument; %% is a %.
+    std::string shown;
+    for (const char* c = message; *c; ++c) {
+        if (c[0] == '%' && c[1] == 's') {
+            shown += argument ? argument : "";
+            ++c;
+        } else if (c[0] == '%' && c[1] == '%') {
+            shown += '%';
+            ++c;
+        } else {
+            shown += *c;
+        }
+    }
     h.note("host_show_message(%d, %s)", number, argument ? quoted(argument).c_str() : "null");
     h.say("message %d: %s", number, shown.c_str());
 }
@@ -400,15 +365,20 @@ void host_wait_key() {
 
 void host_show_menu(std::int32_t menu, std::int32_t entries) {
     Impl& h = host_for("host_show_menu");
-    if (menu != zorb_menu || entries != zorb_menu_entries)
-        h.fail("host_show_menu(%d, %d): the host has only menu %d with %d entries", menu, entries, zorb_menu,
-               zorb_menu_entries);
+    const auto held = h.definitions.menus.find(menu);
+    if (held == h.definitions.menus.end()) h.fail("host_show_menu(%d, %d): the host has no menu %d", menu, entries, menu);
+    if (entries != held->second)
+        h.fail("host_show_menu(%d, %d): the host's menu %d has %d entries", menu, entries, menu, held->second);
     h.menu_on_show = true;
+    h.menu_shown = menu;
     h.note("host_show_menu(%d, %d)", menu, entries);
     std::string line = "menu " + std::to_string(menu) + ":";
+    bool first = true;
     for (int i = 0; i < entries; ++i) {
-        const char* entry = text_of(menu + i);
-        if (*entry) line += std::string(i == 0 ? " " : " | ") + std::to_string(i + 1) + " " + entry;
+        const char* entry = text_of(h, menu + i);
+        if (!*entry) continue;
+        line += std::string(first ? " " : " | ") + std::to_string(i + 1) + " " + entry;
+        first = false;
     }
     h.say("%s", line.c_str());
 }
@@ -418,16 +388,17 @@ void host_get_menu_choice(std::int16_t* choice) {
     if (!h.menu_on_show) h.fail("host_get_menu_choice while no menu is on show (host_show_menu first)");
     const Step& step = h.expect(Step::menu, "a menu choice (host_get_menu_choice)");
     *choice = static_cast<std::int16_t>(step.number);
-    const char* entry = step.number >= 1 && step.number <= zorb_menu_entries ? text_of(zorb_menu + step.number - 1)
-                        : step.number >= menu_done                          ? "done"
-                                                                            : "no entry";
+    const std::int32_t entries = h.definitions.menus.at(h.menu_shown);
+    const char* entry = step.number >= 1 && step.number <= entries ? text_of(h, h.menu_shown + step.number - 1)
+                        : step.number >= menu_done                ? "done"
+                                                                  : "no entry";
     h.note("host_get_menu_choice() -> %d", *choice);
     h.say("menu choice %d (%s)", *choice, entry);
 }
 
 void host_input_real(std::int32_t number, double min, double max, double* value, std::uint8_t* ok) {
     Impl& h = host_for("host_input_real");
-    const char* text = text_of(number);
+    const char* text = text_of(h, number);
     if (!text) h.fail("host_input_real(%d, ...): the host has no text %d", number, number);
     h.note("host_input_real(%d, %.17g, %.17g, %.17g)", number, min, max, *value);
     h.say("input: %s [%s .. %s], now %s", text, real_text(min).c_str(), real_text(max).c_str(),
@@ -556,7 +527,7 @@ ItemDisplay capture(Impl& h, int item) {
     ItemDisplay d;
     d.item = item;
     d.state = h.item_states.count(item) ? h.item_states[item] : 0;
-    switch (zorb_items[item].kind) {
+    switch (kind_of(h, item)) {
         case ItemKind::text:
             d.text.assign(h.plugin.dlg_string, strnlen(h.plugin.dlg_string, contract::dialog_string_size));
             break;
@@ -568,6 +539,7 @@ ItemDisplay capture(Impl& h, int item) {
             d.text = d.state == item_chosen ? "chosen" : d.state == item_not_chosen ? "not chosen" : "unset";
             break;
         case ItemKind::button:
+        case ItemKind::label:
             break;
     }
     return d;
@@ -576,7 +548,7 @@ ItemDisplay capture(Impl& h, int item) {
 void host_set_item(contract::dialog_handle handle, std::int32_t item, std::int32_t state) {
     Impl& h = host_for("host_set_item");
     check_handle(h, handle, "host_set_item");
-    if (item < 1 || item > 16) h.fail("host_set_item: dialog zorb has no item %d", item);
+    if (!h.definitions.item(item)) h.fail("host_set_item: dialog zorb has no item %d", item);
     if (state != item_chosen && state != item_not_chosen && state != item_redisplay)
         h.fail("host_set_item(%d, %d, 0x%X): the host knows the states 0x20, 0x40 and 8", handle, item, state);
     h.note("host_set_item(%d, %d, 0x%X)", handle, item, state);
@@ -584,11 +556,11 @@ void host_set_item(contract::dialog_handle handle, std::int32_t item, std::int32
         h.item_states[item] = state;
         return;
     }
-    if (zorb_items[item].kind == ItemKind::text && !memchr(h.plugin.dlg_string, '\0', contract::dialog_string_size))
+    if (kind_of(h, item) == ItemKind::text && !memchr(h.plugin.dlg_string, '\0', contract::dialog_string_size))
         h.fail("host_set_item(%d, 1, 8): dlg_string is not terminated", handle);
     h.displays.push_back(capture(h, item));
     h.shown[item] = h.displays.back();
-    h.say("dialog item %d (%s) shows %s", item, label_of(item), quoted(h.displays.back().text.c_str()).c_str());
+    h.say("dialog item %d (%s) shows %s", item, label_of(h, item), quoted(h.displays.back().text.c_str()).c_str());
 }
 
 void host_refresh_dialog(contract::dialog_handle handle) {
@@ -619,7 +591,7 @@ void call_item(Impl& h, int item, std::int32_t event) {
     h.plugin.item_callback(record);
 }
 
-// Runs dialog "zorb": each item gets the shown event (1) as the dialog
+// Runs dialog "zorb": each of its items gets the shown event (1) as the dialog
 // opens, then the script's events, until the script closes it. The events'
 // values go into dlg_string or dlg_real first, as a real dialog leaves the
 // typed value there.
@@ -628,7 +600,8 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
     Impl& h = host_for("host_run_dialog");
     if (!name) h.fail("host_run_dialog with a null name");
     if (h.dialog_running) h.fail("host_run_dialog(\"%s\") while dialog zorb is already running", name);
-    if (std::strcmp(name, "zorb") != 0) h.fail("host_run_dialog(%s): the host has only the dialog \"zorb\"", name);
+    if (h.definitions.dialog != name)
+        h.fail("host_run_dialog(%s): the host has only the dialog \"%s\"", name, h.definitions.dialog.c_str());
     const Step& open = h.expect(Step::dialog, "dialog \"zorb\" to run (host_run_dialog)");
     if (open.text != name)
         h.fail("%s:%d: the script expects dialog \"%s\", the plug-in runs \"%s\"", h.run.name.c_str(), open.line,
@@ -637,7 +610,7 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
     h.say("dialog zorb opens");
     h.dialog_running = true;
     h.dialog_hidden = false;
-    for (int item = 1; item <= 16; ++item) call_item(h, item, 1);
+    for (const auto& entry : h.definitions.items) call_item(h, entry.first, 1);
 
     std::int32_t close_number = 0;  // confirmed, when a lenient host's script ends
     for (;;) {
@@ -668,19 +641,19 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
         }
         if (step.has_text) {
             std::snprintf(h.plugin.dlg_string, contract::dialog_string_size, "%s", step.text.c_str());
-            h.say("user: item %d (%s) typed %s, event %d", step.number, label_of(step.number),
+            h.say("user: item %d (%s) typed %s, event %d", step.number, label_of(h, step.number),
                   quoted(step.text.c_str()).c_str(), step.code);
         } else if (step.has_real) {
             *h.plugin.dlg_real = step.values[0];
-            h.say("user: item %d (%s) set to %s, event %d", step.number, label_of(step.number),
+            h.say("user: item %d (%s) set to %s, event %d", step.number, label_of(h, step.number),
                   real_text(step.values[0]).c_str(), step.code);
         } else {
-            h.say("user: item %d (%s), event %d", step.number, label_of(step.number), step.code);
+            h.say("user: item %d (%s), event %d", step.number, label_of(h, step.number), step.code);
         }
         // What the user typed is what the item holds now: a later
         // host_refresh_dialog shows it, whatever the plug-in makes of it.
-        if ((step.has_text || step.has_real) && step.number >= 1 && step.number <= 16 &&
-            (zorb_items[step.number].kind == ItemKind::text || zorb_items[step.number].kind == ItemKind::number))
+        if ((step.has_text || step.has_real) &&
+            (kind_of(h, step.number) == ItemKind::text || kind_of(h, step.number) == ItemKind::number))
             h.shown[step.number] = capture(h, step.number);
         call_item(h, step.number, step.code);
     }

@@ -1,6 +1,7 @@
 // A strict host: every request needs the script's answer, in order; what
 // a session does wrong stops it with the script line and the request.
 #include <cstring>
+#include <vector>
 
 #include "host_fixture.hpp"
 
@@ -77,8 +78,9 @@ TEST_F(Session, AnswersThatAreMissingOrOutOfOrderStopTheRun) {
          "test.session:1: 'pick' was never asked for: the session ended before it"},
         {"an unknown text", [] { fake::show_prompt_id(4711); }, "",
          "host_show_prompt_id(4711): the host has no text 4711"},
-        {"an unknown menu", [] { fake::show_menu(920, 9); }, "",
-         "host_show_menu(920, 9): the host has only menu 920 with 10 entries"},
+        {"a menu of another size", [] { fake::show_menu(920, 9); }, "",
+         "host_show_menu(920, 9): the host's menu 920 has 10 entries"},
+        {"an unknown menu", [] { fake::show_menu(921, 10); }, "", "host_show_menu(921, 10): the host has no menu 921"},
         {"an unserved word",
          [] { reinterpret_cast<void (*)()>(fake::table[20])(); }, "",
          "the plug-in called word 20, which this host does not serve"},
@@ -159,6 +161,62 @@ TEST_F(Session, AnsweredRequestsGiveTheScriptsValues) {
     EXPECT_EQ(ok_step, 1);
     EXPECT_EQ(step, 0.5);
     EXPECT_TRUE(transcript_has("input 0 refused: outside 0.0001 .. 1e+38"));
+}
+
+// The dialog, the texts and the menus are the definitions file's: another
+// file, another wording and another dialog.
+TEST_F(Session, TextsMenusAndTheDialogComeFromTheDefinitionsFile) {
+    write_file("other.txt",
+               "dialog zorb\n"
+               "item 1 text    Datei\n"
+               "item 2 button  Los\n"
+               "text 10000 Fehlt: %s, 100%% sicher\n"
+               "text 10005 Schritt\n"
+               "text 10006 Lese den Werkzeugweg\n"
+               "menu 920 3\n"
+               "text 920 Links\n"
+               "text 921\n"
+               "text 922 Rechts\n");
+    ASSERT_TRUE(host_.load_definitions((dir_ / "other.txt").string())) << host_.error();
+    static std::vector<int> shown;
+    shown.clear();
+    fake::session = [] {
+        static char label[zorb::contract::host_text_size];
+        static std::int16_t choice;
+        fake::show_prompt_id(10006);
+        fake::get_text(10005, label);
+        fake::show_prompt(label);
+        fake::show_message(10000, "A.NCI");
+        fake::show_menu(920, 3);
+        fake::get_menu_choice(&choice);
+        fake::run_dialog("zorb", 1, 1, 1, fake::get_dialog_parent(), 0, 0);
+    };
+    fake::on_item = [](zorb::contract::item_record r) { shown.push_back(r.item); };
+    const auto result = run("menu 3\ndialog zorb\nevent 1 16 text B.NCI\nclose confirm\n");
+    ASSERT_TRUE(result.ok) << result.error;
+    for (const char* line : {"prompt 10006: Lese den Werkzeugweg", "prompt: Schritt",
+                             "message 10000: Fehlt: A.NCI, 100% sicher", "menu 920: 1 Links | 3 Rechts",
+                             "menu choice 3 (Rechts)", "user: item 1 (Datei) typed \"B.NCI\""})
+        EXPECT_TRUE(transcript_has(line)) << line << "\n" << host_.transcript_text();
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 1}));  // the dialog's two items, then the event
+
+    // A number item the file does not hold takes no number.
+    EXPECT_FALSE(host_.load_script_text("event 4 16 real 40\n", "s"));
+    EXPECT_EQ(host_.error(), "s:1: item 4 takes no number: no item does");
+}
+
+TEST_F(Session, AnUnreadableDefinitionsFileRunsNothing) {
+    write_file("bad.txt", "dialog zorb\nitem 1 edit Datei\n");
+    const std::pair<std::string, std::string> cases[] = {
+        {"missing.txt", "cannot read the host definitions "},
+        {"bad.txt", "bad.txt:2: 'edit' is no kind"},
+    };
+    for (const auto& [name, error] : cases) {
+        EXPECT_FALSE(host_.load_definitions((dir_ / name).string()));
+        EXPECT_EQ(host_.error().rfind(error, 0), 0u) << host_.error();
+        EXPECT_FALSE(host_.load_script_text("key\n", "s"));
+        EXPECT_EQ(host_.run(fake::plugin()).error.rfind(error, 0), 0u);
+    }
 }
 
 TEST_F(Session, CancelledInputLeavesTheValue) {

@@ -285,7 +285,7 @@ TEST_F(Callback, TypedFileNames) {
                                                       "event 1 16 text NOPE\nclose confirm\n")
                     .ok);
     const std::string part1 = work.windows() + "PART1.NCI";
-    EXPECT_EQ(transcript_count(missing, "message 10000: File not found: " + part1), 1);
+    EXPECT_EQ(transcript_count(missing, "message 10000: File not found; the dialog keeps " + part1), 1);
     EXPECT_STREQ(dlg_string, "PART1.NCI");
     EXPECT_EQ(trace_of(missing, "host_refresh_dialog(").size(), 1u);
     EXPECT_STREQ(zorb::settings().nci_path, part1.c_str());

@@ -35,7 +35,7 @@ function(fault_row name)
     COMMAND ${CMAKE_COMMAND}
       "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DHOST=$<TARGET_FILE:zorb-host> -DPLUGIN=$<TARGET_FILE:zorb>
       -DJOB_CHECK=$<TARGET_FILE:zorb_job_check> -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures
-      -DBASE=/tmp/zft-${zorb_fault_tree}/${zorb_fault_prefix}${index} -DROW_NAME=${name}
+      -DBASE=/tmp/zft-${zorb_fault_tree}-${zorb_fault_prefix}${index} -DROW_NAME=${name}
       "-DFAULTS=${faults}" "-DEACH=${ROW_EACH}" "-DCONDITION=${ROW_CONDITION}" "-DMESSAGE=${ROW_MESSAGE}"
       "-DKEY=${ROW_KEY}" "-DSTARTS=${ROW_STARTS}" "-DCONFIG=${ROW_CONFIG}"
       -P ${CMAKE_CURRENT_LIST_DIR}/run_fault_row.cmake)

@@ -201,16 +201,43 @@ void scan_source(const std::string& path, const std::string& source, code_messag
         return k < t.size() && t[k].type == type && t[k].text == text;
     };
 
-    // name = number constants of this file, for the numbered services' arguments.
+    // name = number and name = "text" constants of this file, for the
+    // services' arguments.
     std::map<std::string, long> constants;
+    std::map<std::string, std::string> string_constants;
     for (std::size_t k = 0; k + 2 < t.size(); ++k) {
         long value = 0;
-        if (t[k].type == kind::identifier && at(k + 1, kind::punctuation, "=") && integer(t[k + 2], value))
-            constants[t[k].text] = value;
+        if (t[k].type != kind::identifier || !at(k + 1, kind::punctuation, "=")) continue;
+        if (integer(t[k + 2], value)) constants[t[k].text] = value;
+        if (t[k + 2].type == kind::string) string_constants[t[k].text] = t[k + 2].text;
     }
+    auto number_of = [&](std::size_t k, long& value) {
+        if (k >= t.size()) return false;
+        if (integer(t[k], value)) return true;
+        const auto c = t[k].type == kind::identifier ? constants.find(t[k].text) : constants.end();
+        if (c == constants.end()) return false;
+        value = c->second;
+        return true;
+    };
+    // The item numbers: the constants of namespace dialog_item.
+    int item_depth = 0;
 
     for (std::size_t k = 0; k < t.size(); ++k) {
         const token& here = t[k];
+        if (here.type == kind::identifier && here.text == "namespace" && at(k + 1, kind::identifier, "dialog_item") &&
+            at(k + 2, kind::punctuation, "{")) {
+            item_depth = 1;
+            k += 2;
+            continue;
+        }
+        if (item_depth > 0) {
+            if (at(k, kind::punctuation, "{")) ++item_depth;
+            if (at(k, kind::punctuation, "}")) --item_depth;
+            long value = 0;
+            if (here.type == kind::identifier && at(k + 1, kind::punctuation, "=") && k + 2 < t.size() &&
+                integer(t[k + 2], value))
+                found.items.insert(value);
+        }
         if (here.type == kind::identifier && here.text == "static_assert") {
             int depth = 0;
             for (++k; k < t.size(); ++k) {
@@ -243,12 +270,22 @@ void scan_source(const std::string& path, const std::string& source, code_messag
         }
 
         if (here.text == "host" && at(k + 1, kind::punctuation, ":") && at(k + 2, kind::punctuation, ":") &&
-            k + 5 < t.size() && numbered_services.count(t[k + 3].text) && at(k + 4, kind::punctuation, "(")) {
-            const token& first = t[k + 5];
+            k + 5 < t.size() && at(k + 4, kind::punctuation, "(")) {
+            const std::string& service = t[k + 3].text;
             long value = 0;
-            if (integer(first, value)) found.numbers.insert(value);
-            else if (first.type == kind::identifier && constants.count(first.text))
-                found.numbers.insert(constants[first.text]);
+            if (numbered_services.count(service) && number_of(k + 5, value)) {
+                found.numbers.insert(value);
+                if (service == "show_message") found.messages.insert(value);
+                long entries = 0;
+                if (service == "show_menu" && at(k + 6, kind::punctuation, ",") && number_of(k + 7, entries))
+                    found.menus[value] = entries;
+            }
+            if (service == "run_dialog") {
+                const token& name = t[k + 5];
+                if (name.type == kind::string) found.dialogs.insert(name.text);
+                else if (name.type == kind::identifier && string_constants.count(name.text))
+                    found.dialogs.insert(string_constants[name.text]);
+            }
         }
     }
 }

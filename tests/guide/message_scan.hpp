@@ -11,6 +11,9 @@
 //     text_<something> or <something>_menu defined as a number, or the number
 //     (literal, or a constant of the same file) given first to
 //     host::show_message, show_prompt_id, get_text, input_real or show_menu.
+// Beside the messages, what the host must hold for the plug-in: the dialog
+// name given to host::run_dialog, the item numbers (the constants of
+// namespace dialog_item) and each menu with its number of entries.
 // Comments, preprocessor lines and static_assert texts are no messages.
 //
 // In the guide, the table rows of the section "## Messages": the first cell
@@ -18,6 +21,7 @@
 // backticks, with <...> written where the code has a %s (`can't write <file>!`).
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,7 +35,11 @@ struct code_message {
 
 struct code_messages {
     std::vector<code_message> texts;
-    std::set<long> numbers;
+    std::set<long> numbers;          // every host text, message and menu number
+    std::set<long> messages;         // the numbers given to host::show_message, with an argument
+    std::map<long, long> menus;      // host::show_menu(number, entries)
+    std::set<long> items;            // the constants of namespace dialog_item: the dialog's item numbers
+    std::set<std::string> dialogs;   // the names given to host::run_dialog
 };
 
 // One source file's messages; path decides whether the run/dialog rule applies.

@@ -1,10 +1,14 @@
 # Builds the package as `cmake --build ... --target package` does (cpack on
 # the build tree), unpacks it and checks what a machinist gets: zorb.dll, the
-# user's guide with its pictures and SHA256SUMS, nothing else; the checksum;
-# the DLL's exports and imports; its version resource.
+# host definitions file, the user's guide as HTML with its PNG pictures (and
+# as Markdown) and SHA256SUMS, nothing else; every link of the HTML guide
+# leads somewhere in the package; the checksum; the DLL's exports and
+# imports, that it is stripped, its version resource and that the guide
+# names the version as Windows shows it.
 # Variables: CPACK, CONFIG (CPackConfig.cmake), WORK (emptied first), VERSION,
 # SOURCE (the source tree), DLL (the built zorb.dll), OBJDUMP, EMULATOR,
 # FILE_VERSION.
+cmake_minimum_required(VERSION 3.25)
 function(fail what)
   message(FATAL_ERROR "package: ${what}")
 endfunction()
@@ -27,11 +31,12 @@ if(NOT status EQUAL 0)
 endif()
 set(top ${WORK}/unpacked/${name})
 
-# Exactly the DLL, the guide, the pictures the guide shows and the checksums.
+# Exactly the DLL, the definitions, the guide, the pictures it shows and
+# the checksums.
 file(READ ${SOURCE}/docs/USER.md guide)
 # (The links without their "]": a bracket would split a CMake list wrongly.)
 string(REGEX MATCHALL "\\(images/[^)]+\\)" links "${guide}")
-set(expected ${name}/SHA256SUMS ${name}/USER.md ${name}/zorb.dll)
+set(expected ${name}/SHA256SUMS ${name}/USER.html ${name}/USER.md ${name}/host-definitions.txt ${name}/zorb.dll)
 foreach(link IN LISTS links)
   string(REGEX REPLACE "^\\((.*)\\)$" "\\1" picture "${link}")
   list(APPEND expected ${name}/${picture})
@@ -46,11 +51,15 @@ if(NOT contents STREQUAL expected)
   fail("the zip holds\n  ${contents}\nnot\n  ${expected}")
 endif()
 
-# The guide and its pictures as they are in the source tree.
-execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${top}/USER.md ${SOURCE}/docs/USER.md RESULT_VARIABLE differ)
-if(differ)
-  fail("USER.md differs from docs/USER.md")
-endif()
+# The Markdown guide, the definitions and the pictures as they are in the
+# source tree; the pictures are PNG, which every browser shows.
+foreach(file USER.md host-definitions.txt)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${top}/${file} ${SOURCE}/docs/${file}
+    RESULT_VARIABLE differ)
+  if(differ)
+    fail("${file} differs from docs/${file}")
+  endif()
+endforeach()
 foreach(link IN LISTS links)
   string(REGEX REPLACE "^\\((.*)\\)$" "\\1" picture "${link}")
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${top}/${picture} ${SOURCE}/docs/${picture}
@@ -58,7 +67,35 @@ foreach(link IN LISTS links)
   if(differ)
     fail("${picture} differs from docs/${picture}")
   endif()
+  file(READ ${top}/${picture} magic LIMIT 8 HEX)
+  if(NOT magic STREQUAL "89504e470d0a1a0a")
+    fail("${picture} is no PNG")
+  endif()
 endforeach()
+
+# The HTML guide: every in-page link leads to an id of the page, every
+# picture and other link to a file of the package.
+file(READ ${top}/USER.html html)
+if(NOT html MATCHES "^<!DOCTYPE html>.*<meta charset=\"utf-8\">.*</html>\n$")
+  fail("USER.html is no whole HTML page")
+endif()
+string(REGEX MATCHALL " id=\"[^\"]*\"" ids "${html}")
+string(REGEX MATCHALL "(href|src)=\"[^\"]*\"" html_links "${html}")
+set(in_page 0)
+foreach(link IN LISTS html_links)
+  string(REGEX REPLACE "^(href|src)=\"(.*)\"$" "\\2" target "${link}")
+  if(target MATCHES "^#(.*)$")
+    math(EXPR in_page "${in_page} + 1")
+    if(NOT " id=\"${CMAKE_MATCH_1}\"" IN_LIST ids)
+      fail("USER.html links to ${target}, which is no id of the page")
+    endif()
+  elseif(NOT target MATCHES "^[a-z]+:" AND NOT EXISTS ${top}/${target})
+    fail("USER.html links to ${target}, which is not in the package")
+  endif()
+endforeach()
+if(in_page EQUAL 0 OR NOT html MATCHES "<img src=\"images/[a-z]+\\.png\"")
+  fail("USER.html has no in-page link or no picture: was it made from docs/USER.md?")
+endif()
 
 # SHA256SUMS in sha256sum's format, for the DLL that was built.
 file(SHA256 ${top}/zorb.dll packed)
@@ -85,4 +122,32 @@ message("${output}${errors}")
 if(NOT status EQUAL 0)
   fail("the packaged zorb.dll's version resource is wrong")
 endif()
+
+# Stripped: no symbols and no debug sections, which the static C++ runtime
+# would otherwise bring along.
+execute_process(COMMAND ${OBJDUMP} -h ${top}/zorb.dll RESULT_VARIABLE status OUTPUT_VARIABLE sections)
+if(NOT status EQUAL 0 OR NOT sections MATCHES " \\.text ")
+  fail("objdump -h cannot read the packaged zorb.dll")
+endif()
+if(sections MATCHES " (\\.debug[_a-z]*) ")
+  fail("the packaged zorb.dll carries debug sections (${CMAKE_MATCH_1})")
+endif()
+
+# The guide names the version as the file's properties show it: File
+# version in four numbers (1.0.0 is 1.0.0.0), Product version as the string.
+string(REPLACE "." ";" parts "${VERSION}")
+list(LENGTH parts count)
+while(count LESS 4)
+  list(APPEND parts 0)
+  math(EXPR count "${count} + 1")
+endwhile()
+list(JOIN parts "." four)
+string(REGEX REPLACE "<[^>]*>" "" guide_text "${html}")
+string(REGEX REPLACE "[ \n]+" " " guide_text "${guide_text}")
+foreach(property "File version ${four}" "Product version ${VERSION}")
+  string(REPLACE "." "\\." pattern "${property}")
+  if(NOT guide_text MATCHES "${pattern}([^.0-9]|\\.[^0-9])")
+    fail("USER.html does not name the version as Windows shows it: \"${property}\"")
+  endif()
+endforeach()
 message("package: ${name}.zip holds ${contents}")

@@ -31,6 +31,9 @@ endfunction()
 # What the user was told in the transcript: `message` once, or (empty)
 # nothing.
 function(expect_told transcript message)
+  # A host text may hold ";", which would split the list of what was told.
+  string(REPLACE ";" "," transcript "${transcript}")
+  string(REPLACE ";" "," message "${message}")
   string(REGEX MATCHALL "\n(prompt: |message 1)[^\n]*" told "\n${transcript}")
   list(LENGTH told n_told)
   if(message)

@@ -62,7 +62,7 @@ function(user_files_row name)
       "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DHOST=$<TARGET_FILE:zorb-host> -DPLUGIN=$<TARGET_FILE:zorb>
       -DQIRO=$<TARGET_FILE:wqiro> -DMARK=$<TARGET_FILE:zorb_mark_started>
       -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures
-      -DBASE=/tmp/zuf-${zorb_user_files_tree}/${zorb_user_files_prefix}${index} -DROW_NAME=${name}
+      -DBASE=/tmp/zuf-${zorb_user_files_tree}-${zorb_user_files_prefix}${index} -DROW_NAME=${name}
       "-DHOME=${ROW_HOME}" "-DJOBS=${ROW_JOBS}" "-DNCI=${ROW_NCI}" "-DTOOLPATH=${ROW_TOOLPATH}"
       "-DBESIDE=${ROW_BESIDE}" "-DCONFIG=${ROW_CONFIG}" "-DFAULTS=${faults}" "-DAGAIN=${ROW_AGAIN}"
       "-DDECOY=${ROW_DECOY}" "-DNO_QIRO=${ROW_NO_QIRO}" "-DWRITES=${ROW_WRITES}" "-DOUTCOME=${outcome}" "-DREADS=${ROW_READS}"
