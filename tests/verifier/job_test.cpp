@@ -23,7 +23,8 @@ const Case cases[] = {
     {"setup file short of a tool",
      {{File::setup, "Tool=T2 Type=DRILL D=0.2500 Alpha=66.0000 H=1.0200 Shank_D=0.2500 Shank_H=0.5000 \n", ""}},
      "tool T2 of the toolpath (PART1.NCI line 19) is missing",
-     nullptr},
+     "PART1.NCI line 21: 3 move(s) of tools the cut has no shape for are not cut, the first of T2 (not in the setup "
+     "file)"},
     {"wrong diameter",
      {{File::setup, "Type=FLAT D=0.5000", "Type=FLAT D=0.5100"}},
      "PART1.STP line 23: tool T1: D=0.5100 but the toolpath gives the diameter 0.5000",
@@ -128,16 +129,20 @@ TEST(VerifierJob, ReportAndPictureOfACleanJob) {
               "offsets: D1=0.2500 D2=0.1250; H none; G none\n"
               "view: SysPsi -90.0 SysFita 60.0\n"
               "toolpath: PART1.NCI, 9 moves, 2 tool change(s)\n"
-              "simulation: 200 x 150 cells of 0.0200 x 0.0200 (QiroRes MEDIUM), 6 feed and 2 rapid move(s) cut\n"
-              "removed: 1.1071 cubic INCHES (9.2% of the stock)\n"
+              "simulation: 200 x 150 cells of 0.0200 x 0.0200 (QiroRes MEDIUM), 6 feed and 3 rapid move(s) cut\n"
+              "removed: 1.1106 cubic INCHES (9.3% of the stock)\n"
               "air: 0 of 6 feed move(s) cut nothing; crash: 0 rapid move(s) through the stock\n"
               "picture: PART1.png\n"
               "problems: 0\n");
     const std::string svg = read_bytes(temp / "PART1.svg");
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
     EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos) << "rapids dashed";
-    EXPECT_NE(svg.find(" A "), std::string::npos) << "the arc as an arc";
-    EXPECT_NE(svg.find(">T2 DRILL D=0.2500<"), std::string::npos) << "the tool table";
+    EXPECT_NE(svg.find("<circle "), std::string::npos) << "the drilled points";
+    EXPECT_NE(svg.find(">T2 DRILL D=0.2500 Alpha=66.0000 (point 114.0 deg)<"), std::string::npos)
+        << "the legend of the tools that cut";
+    EXPECT_NE(svg.find(">1 INCHES<"), std::string::npos) << "the scale";
+    EXPECT_NE(svg.find(">simplified: 1 of 9 moves fall within one pixel of what is drawn"), std::string::npos)
+        << "the second depth's point on the cycle's point";
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
     for (const auto& entry : fs::directory_iterator(temp)) EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
