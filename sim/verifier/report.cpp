@@ -229,7 +229,12 @@ void Plan_picture::take(const Move& m) {
     ++st.moves;
     const int layer = m.kind == Move::rapid ? rapid_layer : st.colour;
     bool drawn = false;
-    if (m.kind == Move::point) {
+    // A move straight up or down is a point in plan: a plunge is drawn as a
+    // drilled point, a rapid adds nothing.
+    const bool straight = m.has_from && m.kind != Move::point && m.kind != Move::arc_cw &&
+                          m.kind != Move::arc_ccw && std::hypot(m.to[0] - m.from[0], m.to[1] - m.from[1]) < 1e-4;
+    if (straight && (m.kind == Move::rapid || m.to[2] >= m.from[2])) return;
+    if (m.kind == Move::point || straight) {
         // A small circle a point, one a pixel.
         const double x = st.px(m.to[0]), y = st.py(m.to[1]);
         if (st.mark(-1 - st.colour, x, y, x, y)) {
@@ -284,11 +289,11 @@ std::string Plan_picture::finish(const std::string& job, const Setup& setup, con
     };
     std::vector<Text> texts{{"job " + job + "  units " + value_or(setup.values, "Units", "?") + "  (plan view)", ""}};
     for (const auto& [colour, text] : legend) texts.push_back({text, hex(colour)});
-    texts.push_back({"rapid moves", "rapid"});
+    texts.push_back({"rapid moves; circles: drilled and plunged points", "rapid"});
     if (st.used.count(0)) texts.push_back({"moves of no known tool", hex(0)});
     if (st.merged > 0)
         texts.push_back({"simplified: " + std::to_string(st.merged) + " of " + std::to_string(st.moves) +
-                             " moves fall within one pixel of what is drawn and are merged into it",
+                             " moves lie within a pixel of what is drawn",
                          ""});
     texts.push_back({"problems: " + std::to_string(findings.problems.size()) +
                          "  warnings: " + std::to_string(findings.warnings.size()),

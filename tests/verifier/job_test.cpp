@@ -141,7 +141,7 @@ TEST(VerifierJob, ReportAndPictureOfACleanJob) {
     EXPECT_NE(svg.find(">T2 DRILL D=0.2500 Alpha=66.0000 (point 114.0 deg)<"), std::string::npos)
         << "the legend of the tools that cut";
     EXPECT_NE(svg.find(">1 INCHES<"), std::string::npos) << "the scale";
-    EXPECT_NE(svg.find(">simplified: 1 of 9 moves fall within one pixel of what is drawn"), std::string::npos)
+    EXPECT_NE(svg.find(">simplified: 1 of 9 moves lie within a pixel of what is drawn<"), std::string::npos)
         << "the second depth's point on the cycle's point";
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
     for (const auto& entry : fs::directory_iterator(temp)) EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
