@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -70,23 +72,32 @@ zv::Stock box_of(const fs::path& nci) {
 }
 
 // CONFIG.INI and TEMP\BIG.STP for the generated toolpath in C:\JOBS.
-bool write_job(const fs::path& verifier, const zv::Stock& s, const std::string& resolution) {
-    const std::string config = "RVP_Filename = D:\\QIRO\\WQIRO\\TEMP\\BIG.RVP\nQiroInputExt = NCI\n"
-                               "QiroPath = C:\\JOBS\\\nQiroRes = " +
-                               resolution + "\nControlFilename = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF\n";
+bool write_job(const fs::path& verifier, const zv::Stock& s, const std::string& resolution, std::int64_t changes) {
+    // The typical job's CONFIG.INI, naming this job and the resolution.
+    std::ifstream in(ZORB_CONFIG_FIXTURE, std::ios::binary);
+    std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"PART1.RVP", "BIG.RVP"},
+                                   {"QiroRes = MEDIUM", "QiroRes = " + resolution}}) {
+        const std::size_t at = config.find(from);
+        if (at == std::string::npos) return false;
+        config.replace(at, from.size(), to);
+    }
     std::string setup = ";*SETUP FILE  (v2.0, April 1994)\n\n[SETUP]\nControl = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF\n"
                         "Units = MILLIMETERS\n\n[STOCK]\nSTOCK=BOX xyz0=[" +
                         four(s.lower[0]) + "," + four(s.lower[1]) + "," + four(s.lower[2]) + "] Lengths=[" +
                         four(s.size[0]) + "," + four(s.size[1]) + "," + four(s.size[2]) + "] \n\n[TOOLS]\n";
-    // The generator's eight tools; the drill has a 118-degree point.
-    setup += "Tool=T1 Type=FLAT D=20.0000 H=60.0000 Shank_D=20.0000 Shank_H=40.0000 \n"
-             "Tool=T2 Type=BALL D=12.0000 H=36.0000 Shank_D=12.0000 Shank_H=24.0000 \n"
-             "Tool=T3 Type=BULL D=10.0000 Corner_r=1.0000 H=30.0000 Shank_D=10.0000 Shank_H=20.0000 \n"
-             "Tool=T4 Type=BALL D=6.0000 H=18.0000 Shank_D=6.0000 Shank_H=12.0000 \n"
-             "Tool=T5 Type=DRILL D=8.5000 Alpha=62.0000 H=25.5000 Shank_D=8.5000 Shank_H=17.0000 \n"
-             "Tool=T6 Type=BALL D=4.0000 H=12.0000 Shank_D=4.0000 Shank_H=8.0000 \n"
-             "Tool=T7 Type=BULL D=16.0000 Corner_r=0.8000 H=48.0000 Shank_D=16.0000 Shank_H=32.0000 \n"
-             "Tool=T8 Type=BALL D=2.0000 H=6.0000 Shank_D=2.0000 Shank_H=4.0000 \n";
+    // A line for each tool change: the generator's eight tools in turn; the
+    // drill has a 118-degree point.
+    static const char* const tools[] = {
+        "Tool=T1 Type=FLAT D=20.0000 H=60.0000 Shank_D=20.0000 Shank_H=40.0000 \n",
+        "Tool=T2 Type=BALL D=12.0000 H=36.0000 Shank_D=12.0000 Shank_H=24.0000 \n",
+        "Tool=T3 Type=BULL D=10.0000 Corner_r=1.0000 H=30.0000 Shank_D=10.0000 Shank_H=20.0000 \n",
+        "Tool=T4 Type=BALL D=6.0000 H=18.0000 Shank_D=6.0000 Shank_H=12.0000 \n",
+        "Tool=T5 Type=DRILL D=8.5000 Alpha=62.0000 H=25.5000 Shank_D=8.5000 Shank_H=17.0000 \n",
+        "Tool=T6 Type=BALL D=4.0000 H=12.0000 Shank_D=4.0000 Shank_H=8.0000 \n",
+        "Tool=T7 Type=BULL D=16.0000 Corner_r=0.8000 H=48.0000 Shank_D=16.0000 Shank_H=32.0000 \n",
+        "Tool=T8 Type=BALL D=2.0000 H=6.0000 Shank_D=2.0000 Shank_H=4.0000 \n"};
+    for (std::int64_t k = 0; k < changes; ++k) setup += tools[k % 8];
     return write_text(verifier / "SYSTEM" / "CONFIG.INI", config) && write_text(verifier / "TEMP" / "BIG.STP", setup);
 }
 
@@ -105,6 +116,8 @@ Run verify_once(const zv::Directory& dir) {
     run.wall = std::chrono::duration<double>(clock_type::now() - start).count();
     run.cpu = zorb_bench::process_cpu_seconds() - cpu_start;
     run.svg = verdict.svg.size();
+    if (verdict.job.empty())
+        run.simulation = "  no job: " + (verdict.findings.problems.empty() ? "?" : verdict.findings.problems.back()) + "\n";
     run.png = verdict.png.size();
     for (const char* key : {"simulation: ", "removed: ", "air: "}) {
         const std::size_t at = verdict.report.find(key);
@@ -159,7 +172,7 @@ int main(int argc, char** argv) {
         const fs::path nci = root / "JOBS" / "BIG.NCI";
         zorb_bench::toolpath_facts facts;
         if (!zorb_bench::write_toolpath(nci.string(), records, seed, facts) ||
-            !write_job(verifier, box_of(nci), resolution)) {
+            !write_job(verifier, box_of(nci), resolution, facts.tool_changes)) {
             std::fprintf(stderr, "cannot write the job in %s\n", directory.c_str());
             return 1;
         }

@@ -129,19 +129,23 @@ constexpr std::size_t flush_at = 1 << 16;
 
 }  // namespace
 
-// The plan's pixels: a bitmap for each layer (feed moves of one colour,
-// rapids, points) of what is drawn already; a segment none of whose pixels
-// is new is merged into what is there.
+// The plan's pixels: a bitmap of what is drawn already for the feed moves
+// of every tool, one for the rapids and one for the points; a segment none
+// of whose pixels is new is merged into what is there, and a point into one
+// drawn within its circle. So the picture holds at most about a segment a
+// pixel, whatever the toolpath's length.
 struct Plan_picture::State {
     double lo[2] = {0, 0}, hi[2] = {1, 1};
     double scale = 1;
     int columns = 1, rows = 1;
-    std::map<int, std::vector<std::uint64_t>> drawn;  // by layer
+    enum Bitmap { feed_pixels, rapid_pixels, point_squares };
+    std::vector<std::uint64_t> drawn[3];
     struct Pen {
         std::string d;
         double x = -1e9, y = -1e9;  // where the path ends, in pixels
     };
-    std::map<int, Pen> pens;  // by layer
+    std::map<int, Pen> pens;    // by layer
+    std::map<int, Pen> points;  // by colour
     std::string body;
     std::uint8_t colour = 0;
     long moves = 0, merged = 0;
@@ -150,8 +154,8 @@ struct Plan_picture::State {
     double px(double x) const { return margin + (x - lo[0]) * scale; }
     double py(double y) const { return margin + (hi[1] - y) * scale; }
     // Marks the pixels of the segment p-q (in pixels); true when one was new.
-    bool mark(int layer, double x0, double y0, double x1, double y1) {
-        std::vector<std::uint64_t>& bits = drawn[layer];
+    bool mark(Bitmap bitmap, double x0, double y0, double x1, double y1) {
+        std::vector<std::uint64_t>& bits = drawn[bitmap];
         if (bits.empty()) bits.assign((static_cast<std::size_t>(columns) * rows + 63) / 64, 0);
         const double length = std::hypot(x1 - x0, y1 - y0);
         if (!std::isfinite(length)) return false;
@@ -180,10 +184,16 @@ struct Plan_picture::State {
             body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(layer) + "\"/>\n";
         pen.d.clear();
     }
+    void flush_points(int tool) {
+        Pen& pen = points[tool];
+        if (pen.d.empty()) return;
+        body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(tool) + "\"/>\n";
+        pen.d.clear();
+    }
     static std::string at(double x, double y) { return format_real("%.1f", x) + " " + format_real("%.1f", y); }
     // A segment in pixels, drawn unless every pixel of it is drawn already.
     bool segment(int layer, double x0, double y0, double x1, double y1) {
-        if (!mark(layer, x0, y0, x1, y1)) return false;
+        if (!mark(layer == rapid_layer ? rapid_pixels : feed_pixels, x0, y0, x1, y1)) return false;
         Pen& pen = pens[layer];
         if (std::hypot(x0 - pen.x, y0 - pen.y) > 0.5 || pen.d.empty()) {
             if (pen.d.size() > flush_at) flush(layer);
@@ -237,9 +247,13 @@ void Plan_picture::take(const Move& m) {
     if (m.kind == Move::point || straight) {
         // A small circle a point, one a pixel.
         const double x = st.px(m.to[0]), y = st.py(m.to[1]);
-        if (st.mark(-1 - st.colour, x, y, x, y)) {
-            st.body += "<circle cx=\"" + format_real("%.1f", x) + "\" cy=\"" + format_real("%.1f", y) +
-                       "\" r=\"2.5\" fill=\"none\" stroke=\"" + hex(st.colour) + "\"/>\n";
+        // One point in each square of 3 pixels, the circle's size.
+        const double grid_x = margin + 3 * std::floor((x - margin) / 3), grid_y = margin + 3 * std::floor((y - margin) / 3);
+        if (st.mark(State::point_squares, grid_x, grid_y, grid_x, grid_y)) {
+            State::Pen& pen = st.points[st.colour];
+            // A circle as an arc all but closed: short to write.
+            pen.d += "M" + format_real("%.1f", x - 2.5) + " " + format_real("%.1f", y) + "a2.5 2.5 0 1 0 .01 0";
+            if (pen.d.size() > flush_at) st.flush_points(st.colour);
             drawn = true;
         }
     } else if (!m.has_from) {
@@ -282,6 +296,7 @@ std::string Plan_picture::finish(const std::string& job, const Setup& setup, con
                                  const std::vector<std::pair<int, std::string>>& legend) {
     State& st = *state_;
     for (auto& [layer, pen] : st.pens) st.flush(layer);
+    for (auto& [tool, pen] : st.points) st.flush_points(tool);
     const double plot_height = (st.rows - 1);
     struct Text {
         std::string text;
@@ -312,7 +327,7 @@ std::string Plan_picture::finish(const std::string& job, const Setup& setup, con
              format_real("%.2f", box->size[0] * st.scale) + "\" height=\"" +
              format_real("%.2f", box->size[1] * st.scale) + "\" fill=\"none\" stroke=\"lime\" stroke-width=\"1.5\"/>\n";
     s += st.body;
-    st.body.clear();
+    std::string().swap(st.body);
 
     // The scale: a bar of 1, 2 or 5 times a power of ten, at most a third
     // of the plot.
