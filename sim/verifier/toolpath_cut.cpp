@@ -206,7 +206,10 @@ void Job_cut::finish(const std::string& nci, Findings& findings) {
         const Move& m = cut.crashes.first;
         findings.warning(at(m) + std::to_string(cut.crashes.count) +
                          " rapid move(s) run through the stock (a crash on the machine), the first from " +
-                         (m.has_from ? position(m.from) : std::string("above the stock")) + " to " +
+                         (!m.has_from            ? std::string("above the stock")
+                          : m.after_tool_change ? "above the stock at " + four(m.from[0]) + ", " + four(m.from[1])
+                                                : position(m.from)) +
+                         " to " +
                          position(m.to));
     }
     if (cut.below_bottom.count > 0) {

@@ -2,6 +2,8 @@
 // the exit status, and the report and picture in TEMP.
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "job_directory.hpp"
 
 namespace {
@@ -137,7 +139,7 @@ TEST(VerifierJob, ReportAndPictureOfACleanJob) {
     const std::string svg = read_bytes(temp / "PART1.svg");
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
     EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos) << "rapids dashed";
-    EXPECT_NE(svg.find("<circle "), std::string::npos) << "the drilled points";
+    EXPECT_NE(svg.find("a2.5 2.5 0 1 0 .01 0"), std::string::npos) << "the drilled points, small circles";
     EXPECT_NE(svg.find(">T2 DRILL D=0.2500 Alpha=66.0000 (point 114.0 deg)<"), std::string::npos)
         << "the legend of the tools that cut";
     EXPECT_NE(svg.find(">1 INCHES<"), std::string::npos) << "the scale";
@@ -162,6 +164,30 @@ TEST(VerifierJob, ReportOfAMalformedJobReplacesTheLastOne) {
     EXPECT_NE(report.find("\nproblem: PART1.STP: D2 = 0.2500 but half the diameter"), std::string::npos) << report;
     EXPECT_EQ(report.substr(report.size() - 12), "problems: 2\n");
     EXPECT_EQ(verdict.status, 1);
+}
+
+// A check that cannot end, out of memory here (thrown where the toolpath's
+// path is mapped), still reports: its last problem names the cause, and the
+// last run's pictures go.
+TEST(VerifierJob, CheckThatStopsStillReportsAndRemovesThePictures) {
+    Job_directory job;
+    ASSERT_TRUE(zorb::verifier::write_reports(job.directory(), job.verify()));
+    const fs::path temp = job.verifier() / "TEMP";
+    ASSERT_TRUE(fs::exists(temp / "PART1.png"));
+    ASSERT_TRUE(fs::exists(temp / "PART1.svg"));
+    zorb::verifier::Directory dir = job.directory();
+    dir.native_of = [](const std::string&) -> fs::path { throw std::bad_alloc(); };
+    const auto verdict = zorb::verifier::verify_directory(dir);
+    EXPECT_EQ(verdict.status, 1);
+    ASSERT_TRUE(zorb::verifier::write_reports(dir, verdict));
+    std::string report = read_bytes(temp / "PART1.txt");
+    std::erase(report, '\r');
+    EXPECT_EQ(report.rfind("job: PART1\n", 0), 0u) << report;
+    const std::string end = "problem: the check stopped: out of memory\nproblems: 1\n";
+    ASSERT_GE(report.size(), end.size());
+    EXPECT_EQ(report.substr(report.size() - end.size()), end) << report;
+    EXPECT_FALSE(fs::exists(temp / "PART1.png"));
+    EXPECT_FALSE(fs::exists(temp / "PART1.svg"));
 }
 
 // Without CONFIG.INI, a job name or the setup file there is no job: status
