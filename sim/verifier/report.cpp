@@ -142,7 +142,7 @@ struct Plan_picture::State {
     std::vector<std::uint64_t> drawn[3];
     struct Pen {
         std::string d;
-        double x = -1e9, y = -1e9;  // where the path ends, in pixels
+        long long x = 0, y = 0;  // where the path ends, in tenths of a pixel
     };
     std::map<int, Pen> pens;    // by layer
     std::map<int, Pen> points;  // by colour
@@ -190,19 +190,33 @@ struct Plan_picture::State {
         body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(tool) + "\"/>\n";
         pen.d.clear();
     }
-    static std::string at(double x, double y) { return format_real("%.1f", x) + " " + format_real("%.1f", y); }
     // A segment in pixels, drawn unless every pixel of it is drawn already.
     bool segment(int layer, double x0, double y0, double x1, double y1) {
         if (!mark(layer == rapid_layer ? rapid_pixels : feed_pixels, x0, y0, x1, y1)) return false;
+        // In tenths of a pixel, each point after the first relative to the
+        // one before: short to write, and no rounding adds up.
+        const auto tenths = [](double v) { return static_cast<long long>(std::llround(std::clamp(v, -1e12, 1e12) * 10)); };
         Pen& pen = pens[layer];
-        if (std::hypot(x0 - pen.x, y0 - pen.y) > 0.5 || pen.d.empty()) {
+        const long long ax = tenths(x0), ay = tenths(y0), bx = tenths(x1), by = tenths(y1);
+        if (pen.d.empty() || std::llabs(ax - pen.x) > 5 || std::llabs(ay - pen.y) > 5) {
             if (pen.d.size() > flush_at) flush(layer);
-            pen.d += (pen.d.empty() ? "M" : " M") + at(x0, y0);
+            pen.d += "M" + decimal(ax) + " " + decimal(ay);
+            pen.x = ax, pen.y = ay;
         }
-        pen.d += " L" + at(x1, y1);
-        pen.x = x1, pen.y = y1;
+        const std::string dy = decimal(by - pen.y);
+        pen.d += "l" + decimal(bx - pen.x) + (dy[0] == '-' ? "" : " ") + dy;
+        pen.x = bx, pen.y = by;
         if (pen.d.size() > flush_at) flush(layer);
         return true;
+    }
+    // Tenths as a decimal number: "12.3", "-4", "0.5".
+    static std::string decimal(long long tenths) {
+        std::string text = tenths < 0 ? "-" : "";
+        const unsigned long long v = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
+                                                : static_cast<unsigned long long>(tenths);
+        text += std::to_string(v / 10);
+        if (v % 10 != 0) text += "." + std::to_string(v % 10);
+        return text;
     }
 };
 
