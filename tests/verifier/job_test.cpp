@@ -2,7 +2,10 @@
 // the exit status, and the report and picture in TEMP.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <new>
+#include <set>
 
 #include "job_directory.hpp"
 
@@ -164,6 +167,21 @@ TEST(VerifierJob, ReportOfAMalformedJobReplacesTheLastOne) {
     EXPECT_NE(report.find("\nproblem: PART1.STP: D2 = 0.2500 but half the diameter"), std::string::npos) << report;
     EXPECT_EQ(report.substr(report.size() - 12), "problems: 2\n");
     EXPECT_EQ(verdict.status, 1);
+}
+
+// The legend lists the tools that cut; colours differ for a hundred tools.
+TEST(VerifierJob, PicturesListTheToolsThatCutInDistinctColours) {
+    Job_directory job;
+    // The box under the flat tool's depth: only the drill cuts.
+    job.apply({{File::setup, "xyz0=[0.0000,0.0000,-1.0000]", "xyz0=[0.0000,0.0000,-1.2500]"},
+               {File::setup, "SpindleOrigin = [0.5000,0.5000,32.0000]", "SpindleOrigin = [0.5000,0.5000,31.7500]"}});
+    const auto verdict = job.verify();
+    EXPECT_NE(verdict.svg.find(">T2 DRILL D=0.2500"), std::string::npos) << verdict.svg;
+    EXPECT_EQ(verdict.svg.find(">T1 FLAT"), std::string::npos) << verdict.svg;
+
+    std::set<std::array<std::uint8_t, 3>> colours;
+    for (int tool = 1; tool <= 100; ++tool) colours.insert(zorb::verifier::tool_rgb(tool));
+    EXPECT_EQ(colours.size(), 100u);
 }
 
 // A check that cannot end, out of memory here (thrown where the toolpath's
