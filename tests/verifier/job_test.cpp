@@ -95,6 +95,11 @@ const Case cases[] = {
      {{File::toolpath, "0 0.5 2.5 0.5", "0 0.5 2.5 0.5\n0\n0 9. 9. 9."}},
      nullptr,
      nullptr},
+    // Lines are read up to a bound: the fields before it still count.
+    {"toolpath line longer than the reader takes",
+     {{File::toolpath, "0 0.5 0.5 0.5\n", "0 0.5 0.5 0.5 " + std::string(5000, 'x') + "\n"}},
+     nullptr,
+     "PART1.NCI line 6: 1 line(s) longer than 4095 characters, read up to that length"},
     {"toolpath not there",
      {{File::config, "QiroInputExt = NCI", "QiroInputExt = NC"}},
      "the toolpath C:\\JOBS\\PART1.NC cannot be read",
