@@ -126,8 +126,8 @@ class Toolpath_cut {
 public:
     Toolpath_cut(const Stock& stock, double cell) : field_(stock, cell) {}
     // The tool of the moves that follow, `colour` 1..254 marking its cells;
-    // none (nullptr) leaves them uncut. A tool change retracts the tool
-    // above the stock.
+    // none (nullptr) leaves them uncut. The retract of a tool change is the
+    // next move's: it starts above the stock (Move::after_tool_change).
     void set_tool(const Cutter* cutter, std::uint8_t colour);
     void cut(const Move& move);
 
