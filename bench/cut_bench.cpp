@@ -1,15 +1,14 @@
-// The stand-in Qiro's material removal on large toolpaths: moves cut a
-// second and the memory it holds. The generated toolpath (the same one as
-// toolpath_bench's) is read in blocks of records with the stand-in's own
-// reader and streamed through one height field over the toolpath's box, as
-// "Box from toolpath" would set it; each tool is cut with the shape its
-// tool definition gives. Prints, for each size, the median over the
-// repetitions of the cut alone and of reading plus cut, in moves a second
-// by the wall clock and by CPU time, and the peak memory: the heap held at
-// once (the height field, one block of records) and the process's peak
-// resident memory after that size's runs.
+// The whole stand-in Qiro on large toolpaths: a job directory with the
+// generated toolpath (the same one as toolpath_bench's), a setup file with
+// its eight tools and the box of its moves as the stock, checked, cut and
+// drawn as WQIRO.EXE does (both passes over the file with the stand-in's own
+// reader). Prints, for each size, records a second by the wall clock and by
+// CPU time, and the peak memory: the heap held at once during the run and
+// the process's peak resident memory after that size; and the size of the
+// plan-view SVG. Memory flat from the smallest size to the largest shows
+// that nothing held grows with the file.
 //
-//   cut_bench [--dir DIR] [--reps N] [--resolution WORD] [RECORDS...]   default 1000000 4000000, FINE
+//   cut_bench [--dir DIR] [--reps N] [--resolution WORD] [RECORDS...]   default 100000 1000000 4000000, FINE
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -17,12 +16,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "cutting.hpp"
 #include "nci_generator.hpp"
 #include "process_stats.hpp"
+#include "verifier.hpp"
 
 namespace {
 
@@ -31,7 +33,6 @@ namespace zv = zorb::verifier;
 using clock_type = std::chrono::steady_clock;
 
 constexpr std::uint64_t seed = 20261212;
-constexpr std::size_t block_records = 10000;
 
 #if defined(_WIN32)
 constexpr const char* platform = "Windows (i686 MinGW build)";
@@ -39,119 +40,89 @@ constexpr const char* platform = "Windows (i686 MinGW build)";
 constexpr const char* platform = "native";
 #endif
 
-// Blocks of whole records, each read by the stand-in's toolpath reader; the
-// first move of a block starts where the last block ended.
-class Block_reader {
-public:
-    explicit Block_reader(const std::string& path) : in_(path, std::ios::binary) {}
-    bool next(zv::Toolpath& path) {
-        bytes_.clear();
-        std::size_t lines = 0;
-        while (lines < 2 * block_records && std::getline(in_, line_)) {
-            bytes_ += line_;
-            bytes_ += '\n';
-            ++lines;
-        }
-        if (lines == 0) return false;
-        zv::Findings ignored;
-        path = zv::read_toolpath(bytes_, "BIG.NCI", ignored);
-        if (started_ && !path.moves.empty()) {
-            path.moves.front().from = at_;
-            path.moves.front().has_from = true;
-        }
-        if (!path.moves.empty()) {
-            at_ = path.moves.back().to;
-            started_ = true;
-        }
-        return true;
-    }
-
-private:
-    std::ifstream in_;
-    std::string bytes_, line_;
-    std::array<double, 3> at_{};
-    bool started_ = false;
-};
-
-// The generator's tools as their definitions give them: type 3 a drill
-// (118-degree point), else a ball, flat or bull by the corner radius.
-zv::Cutter cutter_of_change(const zv::Tool_change& change) {
-    zv::Setup_tool tool;
-    tool.diameter = change.diameter;
-    tool.corner_radius = change.corner_radius;
-    tool.type = zv::expected_shape(change);
-    tool.point_angle = 118;
-    tool.has_point_angle = true;
-    zv::Cutter cutter;
-    zv::cutter_of(tool, cutter);
-    return cutter;
+bool write_text(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
 }
 
-// The box of the cutting moves' ends, widened by the largest tool radius,
-// and the area the moves sweep (what sets the least cell size).
-zv::Stock box_of(const std::string& path, double& swept) {
+std::string four(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.4f", v);
+    return text;
+}
+
+// The box of the moves' ends, widened by the largest tool radius (10), as
+// "Box from toolpath" would set it; read with the stand-in's reader.
+zv::Stock box_of(const fs::path& nci) {
+    std::ifstream in(nci, std::ios::binary);
+    zv::Toolpath_reader reader(in, "BIG.NCI");
+    zv::Toolpath_reader::Record record;
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-    double radius = 0, largest = 0;
-    swept = 0;
-    Block_reader reader(path);
-    zv::Toolpath block;
-    while (reader.next(block)) {
-        std::size_t next_change = 0;
-        for (const zv::Move& m : block.moves) {
-            while (next_change < block.tools.size() && block.tools[next_change].line < m.line) {
-                radius = block.tools[next_change++].diameter / 2;
-                largest = std::max(largest, radius);
-            }
-            if (radius > 0) swept += zv::swept_area(m, radius);
-            if (m.kind == zv::Move::rapid) continue;
-            for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], m.to[a]), hi[a] = std::max(hi[a], m.to[a]);
-        }
+    while (reader.next(record)) {
+        if (record.kind != zv::Toolpath_reader::Record::move_record || record.move.kind == zv::Move::rapid) continue;
+        for (int a = 0; a < 3; ++a)
+            lo[a] = std::min(lo[a], record.move.to[a]), hi[a] = std::max(hi[a], record.move.to[a]);
     }
-    radius = largest;
     zv::Stock stock;
-    stock.shape = "BOX";
-    stock.sized = true;
-    for (int a = 0; a < 2; ++a) stock.lower[a] = lo[a] - radius, stock.size[a] = hi[a] - lo[a] + 2 * radius;
+    for (int a = 0; a < 2; ++a) stock.lower[a] = lo[a] - 10, stock.size[a] = hi[a] - lo[a] + 20;
     stock.lower[2] = lo[2];
     stock.size[2] = hi[2] - lo[2];
     return stock;
 }
 
+// CONFIG.INI and TEMP\BIG.STP for the generated toolpath in C:\JOBS.
+bool write_job(const fs::path& verifier, const zv::Stock& s, const std::string& resolution, std::int64_t changes) {
+    // The typical job's CONFIG.INI, naming this job and the resolution.
+    std::ifstream in(ZORB_CONFIG_FIXTURE, std::ios::binary);
+    std::string config((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"PART1.RVP", "BIG.RVP"},
+                                   {"QiroRes = MEDIUM", "QiroRes = " + resolution}}) {
+        const std::size_t at = config.find(from);
+        if (at == std::string::npos) return false;
+        config.replace(at, from.size(), to);
+    }
+    std::string setup = ";*SETUP FILE  (v2.0, April 1994)\n\n[SETUP]\nControl = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF\n"
+                        "Units = MILLIMETERS\n\n[STOCK]\nSTOCK=BOX xyz0=[" +
+                        four(s.lower[0]) + "," + four(s.lower[1]) + "," + four(s.lower[2]) + "] Lengths=[" +
+                        four(s.size[0]) + "," + four(s.size[1]) + "," + four(s.size[2]) + "] \n\n[TOOLS]\n";
+    // A line for each tool change: the generator's eight tools in turn; the
+    // drill has a 118-degree point.
+    static const char* const tools[] = {
+        "Tool=T1 Type=FLAT D=20.0000 H=60.0000 Shank_D=20.0000 Shank_H=40.0000 \n",
+        "Tool=T2 Type=BALL D=12.0000 H=36.0000 Shank_D=12.0000 Shank_H=24.0000 \n",
+        "Tool=T3 Type=BULL D=10.0000 Corner_r=1.0000 H=30.0000 Shank_D=10.0000 Shank_H=20.0000 \n",
+        "Tool=T4 Type=BALL D=6.0000 H=18.0000 Shank_D=6.0000 Shank_H=12.0000 \n",
+        "Tool=T5 Type=DRILL D=8.5000 Alpha=62.0000 H=25.5000 Shank_D=8.5000 Shank_H=17.0000 \n",
+        "Tool=T6 Type=BALL D=4.0000 H=12.0000 Shank_D=4.0000 Shank_H=8.0000 \n",
+        "Tool=T7 Type=BULL D=16.0000 Corner_r=0.8000 H=48.0000 Shank_D=16.0000 Shank_H=32.0000 \n",
+        "Tool=T8 Type=BALL D=2.0000 H=6.0000 Shank_D=2.0000 Shank_H=4.0000 \n"};
+    for (std::int64_t k = 0; k < changes; ++k) setup += tools[k % 8];
+    return write_text(verifier / "SYSTEM" / "CONFIG.INI", config) && write_text(verifier / "TEMP" / "BIG.STP", setup);
+}
+
 struct Run {
-    double cut_wall = 0, cut_cpu = 0, all_wall = 0, all_cpu = 0;
-    long moves = 0, crashes = 0, air = 0;
-    double removed = 0;
+    double wall = 0, cpu = 0;
+    std::size_t svg = 0, png = 0;
+    std::string simulation;  // the report's cut lines
 };
 
-Run cut_once(const std::string& path, const zv::Stock& stock, double cell) {
+Run verify_once(const zv::Directory& dir) {
     Run run;
     const double cpu_start = zorb_bench::process_cpu_seconds();
     const auto start = clock_type::now();
-    zv::Toolpath_cut cut(stock, cell);
-    std::vector<zv::Cutter> cutters;
-    Block_reader reader(path);
-    zv::Toolpath block;
-    while (reader.next(block)) {
-        const double block_cpu = zorb_bench::process_cpu_seconds();
-        const auto block_start = clock_type::now();
-        std::size_t next_change = 0;
-        for (const zv::Move& move : block.moves) {
-            while (next_change < block.tools.size() && block.tools[next_change].line < move.line) {
-                cutters.assign(1, cutter_of_change(block.tools[next_change]));
-                cut.set_tool(&cutters[0], static_cast<std::uint8_t>(block.tools[next_change].number));
-                ++next_change;
-            }
-            cut.cut(move);
-        }
-        run.cut_wall += std::chrono::duration<double>(clock_type::now() - block_start).count();
-        run.cut_cpu += zorb_bench::process_cpu_seconds() - block_cpu;
-        run.moves += static_cast<long>(block.moves.size());
+    const zv::Verdict verdict = zv::verify_directory(dir);
+    zv::write_reports(dir, verdict);
+    run.wall = std::chrono::duration<double>(clock_type::now() - start).count();
+    run.cpu = zorb_bench::process_cpu_seconds() - cpu_start;
+    run.svg = verdict.svg.size();
+    if (verdict.job.empty())
+        run.simulation = "  no job: " + (verdict.findings.problems.empty() ? "?" : verdict.findings.problems.back()) + "\n";
+    run.png = verdict.png.size();
+    for (const char* key : {"simulation: ", "removed: ", "air: "}) {
+        const std::size_t at = verdict.report.find(key);
+        if (at != std::string::npos) run.simulation += "  " + verdict.report.substr(at, verdict.report.find('\n', at) - at + 1);
     }
-    run.all_wall = std::chrono::duration<double>(clock_type::now() - start).count();
-    run.all_cpu = zorb_bench::process_cpu_seconds() - cpu_start;
-    run.crashes = cut.crashes.count;
-    run.air = cut.air.count;
-    run.removed = cut.removed;
     return run;
 }
 
@@ -166,7 +137,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     std::string directory = (fs::temp_directory_path() / "zorb_cut_bench").string();
     std::string resolution = "FINE";
-    int reps = 3;
+    int reps = 1;
     std::vector<long long> sizes;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -183,54 +154,49 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (sizes.empty()) sizes = {1000000, 4000000};
-    fs::create_directories(directory);
+    if (sizes.empty()) sizes = {100000, 1000000, 4000000};
+    const fs::path root = directory;
+    const fs::path verifier = root / "QIRO" / "WQIRO";
+    for (const char* sub : {"SYSTEM", "TEMP", "CONTROLS"}) fs::create_directories(verifier / sub);
+    fs::create_directories(root / "JOBS");
+    const zv::Directory dir{verifier, "D:\\QIRO\\WQIRO", [root](const std::string& path) {
+                                if (path.rfind("C:\\JOBS\\", 0) != 0) return fs::path();
+                                return root / "JOBS" / path.substr(8);
+                            }};
 
-    std::printf("material removal of the stand-in Qiro, %s; QiroRes %s; median of %d\n", platform,
+    std::printf("the whole stand-in Qiro (checks, cut, pictures), %s; QiroRes %s; median of %d\n", platform,
                 resolution.c_str(), reps);
-    std::printf("%9s %9s %8s %13s %9s %12s %12s %12s %12s %11s %13s\n", "records", "moves", "file MB", "grid",
-                "cell", "cut/s wall", "cut/s CPU", "all/s wall", "all/s CPU", "heap peak", "process peak");
+    std::printf("%9s %8s %14s %14s %11s %13s %9s\n", "records", "file MB", "rec/s wall", "rec/s CPU", "heap peak",
+                "process peak", "SVG KB");
     for (const long long records : sizes) {
-        const std::string path = (fs::path(directory) / ("CUT" + std::to_string(records) + ".NCI")).string();
+        const fs::path nci = root / "JOBS" / "BIG.NCI";
         zorb_bench::toolpath_facts facts;
-        if (!zorb_bench::write_toolpath(path, records, seed, facts)) {
-            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        if (!zorb_bench::write_toolpath(nci.string(), records, seed, facts) ||
+            !write_job(verifier, box_of(nci), resolution, facts.tool_changes)) {
+            std::fprintf(stderr, "cannot write the job in %s\n", directory.c_str());
             return 1;
         }
-        const double megabytes = static_cast<double>(fs::file_size(path)) / 1e6;
-        double swept = 0;
-        const zv::Stock stock = box_of(path, swept);
-        const double cell = zv::cell_size_for(resolution, std::max(stock.size[0], stock.size[1]),
-                                              std::min(stock.size[0], stock.size[1]), zv::max_cells, swept);
-        const zv::Height_field grid(stock, cell);
-
+        const double megabytes = static_cast<double>(fs::file_size(nci)) / 1e6;
         zorb_bench::reset_heap_peak();
         const std::size_t heap_before = zorb_bench::heap_in_use();
-        std::vector<double> cut_wall, cut_cpu, all_wall, all_cpu;
+        std::vector<double> wall, cpu;
         Run run;
         for (int r = 0; r < reps; ++r) {
-            run = cut_once(path, stock, cell);
-            const double moves = static_cast<double>(run.moves);
-            cut_wall.push_back(moves / run.cut_wall);
-            cut_cpu.push_back(moves / std::max(run.cut_cpu, 1e-9));
-            all_wall.push_back(moves / run.all_wall);
-            all_cpu.push_back(moves / std::max(run.all_cpu, 1e-9));
+            run = verify_once(dir);
+            wall.push_back(static_cast<double>(records) / run.wall);
+            cpu.push_back(static_cast<double>(records) / std::max(run.cpu, 1e-9));
         }
         const std::size_t heap_peak = zorb_bench::heap_peak() - heap_before;
-        std::printf("%9lld %9ld %8.1f %6d x %-6d %9.4f %12.0f %12.0f %12.0f %12.0f %7zu KiB %9zu KiB\n", records,
-                    run.moves, megabytes, grid.columns(), grid.rows(), grid.cell_x(), median(cut_wall),
-                    median(cut_cpu), median(all_wall), median(all_cpu), heap_peak / 1024,
-                    zorb_bench::process_peak_kib());
-        std::printf("%9s stock %.1f x %.1f x %.1f; swept %.3g square units, so cells of at least %.4f; removed "
-                    "%.1f; %ld rapid(s) through material; %ld cutting move(s) in air\n",
-                    "", stock.size[0], stock.size[1], stock.size[2], swept, std::sqrt(swept / zv::max_visits),
-                    run.removed, run.crashes, run.air);
-        fs::remove(path);
+        std::printf("%9lld %8.1f %14.0f %14.0f %7zu KiB %9zu KiB %9.1f\n", records, megabytes, median(wall),
+                    median(cpu), heap_peak / 1024, zorb_bench::process_peak_kib(),
+                    static_cast<double>(run.svg) / 1e3);
+        std::printf("%s", run.simulation.c_str());
+        std::fflush(stdout);
     }
-    std::printf("cut/s: moves a second of the cut alone; all/s: reading the blocks and cutting. heap peak: the most "
-                "held on the heap at once (the height field and one block of %zu records); process peak: the "
-                "peak resident memory after that size\n",
-                block_records);
-
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+    std::printf("rec/s: records a second of the whole run (both passes, the report and the pictures written). heap "
+                "peak: the most held on the heap at once during the runs of that size; process peak: the peak "
+                "resident memory after that size\n");
     return 0;
 }

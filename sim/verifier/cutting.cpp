@@ -25,12 +25,33 @@ bool cutter_of(const Setup_tool& tool, Cutter& cutter) {
         cutter.shape = cutter.corner_radius <= 0 ? Cutter::flat : Cutter::bull;
         if (cutter.corner_radius >= cutter.radius) cutter.shape = Cutter::ball;
     } else if (tool.type == "DRILL") {
+        // Alpha is 180 minus the point angle: the job build stores half the
+        // point angle from the axis (57 for a 114-degree point) and writes
+        // 180 - 2 x 57 = 66. Without an Alpha, or with 0 or 180, it cuts flat.
         cutter.shape = Cutter::drill;
-        cutter.point_angle = tool.has_point_angle ? tool.point_angle : 180;
+        cutter.point_angle = tool.has_alpha ? 180 - tool.alpha : 180;
     } else {
         return false;
     }
     return true;
+}
+
+double Cutter::rise(double d) const {
+    d = std::clamp(d, 0.0, radius);
+    switch (shape) {
+        case flat:
+            return 0;
+        case ball:
+            return radius - std::sqrt(std::max(radius * radius - d * d, 0.0));
+        case bull: {
+            const double off = d - (radius - corner_radius);
+            return off <= 0 ? 0.0 : corner_radius - std::sqrt(std::max(corner_radius * corner_radius - off * off, 0.0));
+        }
+        case drill:
+            if (point_angle >= 180 || point_angle <= 0) return 0;
+            return d / std::tan(point_angle * std::numbers::pi / 360);
+    }
+    return 0;
 }
 
 double cell_size_for(const std::string& resolution, double longer_side, double shorter_side, std::size_t cap,
@@ -59,10 +80,16 @@ double swept_area(const Move& move, double radius) {
         case Move::arc_cw:
         case Move::arc_ccw: {
             if (!move.has_from) return 0;
-            // A disc a chord of about a quarter turn, and the band along it.
-            const double r = std::max(std::hypot(move.from[0] - move.centre[0], move.from[1] - move.centre[1]),
-                                      std::hypot(move.to[0] - move.centre[0], move.to[1] - move.centre[1]));
-            return disc * 5 + 2 * radius * 2 * std::numbers::pi * r;
+            // The band along the arc as far as it sweeps, not a full circle.
+            const double cx = move.centre[0], cy = move.centre[1];
+            const double r = std::max(std::hypot(move.from[0] - cx, move.from[1] - cy),
+                                      std::hypot(move.to[0] - cx, move.to[1] - cy));
+            const double a0 = std::atan2(move.from[1] - cy, move.from[0] - cx);
+            const double a1 = std::atan2(move.to[1] - cy, move.to[0] - cx);
+            double sweep = move.kind == Move::arc_ccw ? a1 - a0 : a0 - a1;
+            while (sweep <= 1e-12) sweep += 2 * std::numbers::pi;
+            while (sweep > 2 * std::numbers::pi + 1e-12) sweep -= 2 * std::numbers::pi;
+            return disc + 2 * radius * sweep * r;
         }
     }
     return 0;
@@ -80,17 +107,18 @@ Height_field::Height_field(const Stock& stock, double cell) {
     bottom_ = stock.lower[2];
     top_ = stock.lower[2] + stock.size[2];
     const std::size_t cells = static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_);
-    height_.assign(cells, static_cast<float>(top_));
+    depth_.assign(cells, 0.0f);
     cut_by_.assign(cells, uncut);
     std::size_t inside = cells;
-    if (stock.shape == "CYLINDER") {
+    cylinder_ = stock.shape == "CYLINDER";
+    if (cylinder_) {
         const double r = sx / 2, cx = x0_ + r, cy = y0_ + sy / 2;
         for (int row = 0; row < rows_; ++row)
             for (int column = 0; column < columns_; ++column) {
                 const double dx = x_of(column) - cx, dy = y_of(row) - cy;
                 if (dx * dx + dy * dy > r * r) {
                     cut_by_[index(column, row)] = outside;
-                    height_[index(column, row)] = static_cast<float>(bottom_);
+                    depth_[index(column, row)] = static_cast<float>(top_ - bottom_);
                     --inside;
                 }
             }
@@ -250,6 +278,15 @@ Height_field::Cut Height_field::cut_line(const Cutter& cutter, const std::array<
                                          const std::array<double, 3>& b, std::uint8_t tool) {
     // The tip clears the stock, and the tool rises from it.
     if (std::min(a[2], b[2]) >= top_ - tolerance) return {};
+    // Heights from here on are relative to the top.
+    const std::array<double, 3> ra{a[0], a[1], a[2] - top_}, rb{b[0], b[1], b[2] - top_};
+    Cut cut = cut_relative(cutter, ra, rb, tool);
+    cut.below_bottom = reaches_under(cutter, a, b);
+    return cut;
+}
+
+Height_field::Cut Height_field::cut_relative(const Cutter& cutter, const std::array<double, 3>& a,
+                                             const std::array<double, 3>& b, std::uint8_t tool) {
     // One loop for each shape: the profile's branches stay out of the cells.
     const double r = cutter.radius;
     switch (cutter.shape) {
@@ -283,9 +320,8 @@ Height_field::Cut Height_field::sweep(const std::array<double, 3>& a, const std:
     const double za = length > 0 ? a[2] : std::min(a[2], b[2]);
     const double m = length > 0 ? (b[2] - a[2]) / length : 0;
     const bool level_flat = std::is_same_v<Profile, Flat_profile> && m == 0;
-    // Cells under the stock's bottom are not stock: the tool's tip under the
-    // bottom is told when it is over a cell of the stock.
-    const bool under = std::min(a[2], b[2]) < bottom_ - tolerance;
+    // Z relative to the top. Cells under the stock's bottom are not stock.
+    const double bottom = bottom_ - top_;
     const int row_from = first_cell((std::min(ay, b[1]) - r - y0_) / cell_y_ - 0.5, rows_);
     const int row_to = last_cell((std::max(ay, b[1]) + r - y0_) / cell_y_ - 0.5, rows_);
     double removed = 0;  // in cells times depth
@@ -296,7 +332,7 @@ Height_field::Cut Height_field::sweep(const std::array<double, 3>& a, const std:
         const int column_from = first_cell((from - x0_) / cell_x_ - 0.5, columns_);
         const int column_to = last_cell((to - x0_) / cell_x_ - 0.5, columns_);
         if (column_from > column_to) continue;
-        float* height = &height_[index(column_from, row)];
+        float* depth = &depth_[index(column_from, row)];
         std::uint8_t* by_tool = &cut_by_[index(column_from, row)];
         const double ey = y - ay;
         for (int k = 0; k <= column_to - column_from; ++k) {
@@ -317,21 +353,155 @@ Height_field::Cut Height_field::sweep(const std::array<double, 3>& a, const std:
                     continue;
                 }
                 // Most cells of a pass over cut stock are lower already.
-                if (!under && za + profile.floor(across2, lo, hi, m) >= height[k] - tolerance) continue;
+                if (za + profile.floor(across2, lo, hi, m) >= -depth[k] - tolerance) continue;
                 h += profile.lowest(across2, along, lo, hi, m);
             }
-            if (under && h < bottom_ - tolerance && by_tool[k] != outside) cut.below_bottom = true;
-            if (h < bottom_) h = bottom_;  // cells beyond a cylinder stay at the bottom
-            const double was = height[k];
+            if (h < bottom) h = bottom;  // cells beyond a cylinder stay at the bottom
+            const double was = -static_cast<double>(depth[k]);
             if (h < was - tolerance) {
                 removed += was - h;
-                height[k] = static_cast<float>(h);
+                depth[k] = static_cast<float>(-h);
                 by_tool[k] = tool;
             }
         }
     }
     cut.removed = removed * cell_x_ * cell_y_;
     return cut;
+}
+
+namespace {
+
+// The stretch t0..t1 (of 0..1) of the segment a-b within the rectangle;
+// false when it misses it (Liang-Barsky).
+bool clip(const std::array<double, 3>& a, const std::array<double, 3>& b, double x0, double x1, double y0, double y1,
+          double& t0, double& t1) {
+    t0 = 0, t1 = 1;
+    const double d[2] = {b[0] - a[0], b[1] - a[1]};
+    const double lo[2] = {x0, y0}, hi[2] = {x1, y1};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (d[axis] == 0) {
+            if (a[axis] < lo[axis] || a[axis] > hi[axis]) return false;
+            continue;
+        }
+        double u = (lo[axis] - a[axis]) / d[axis], v = (hi[axis] - a[axis]) / d[axis];
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u), t1 = std::min(t1, v);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+double point_to_segment(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+    return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+// The distance in plan from the segment a-b to the rectangle x0..x1 by
+// y0..y1 (0 when they meet).
+double segment_to_rectangle(const std::array<double, 3>& a, const std::array<double, 3>& b, double x0, double x1,
+                            double y0, double y1) {
+    double t0, t1;
+    if (clip(a, b, x0, x1, y0, y1, t0, t1)) return 0;
+    const auto to_rectangle = [&](double px, double py) {
+        return std::hypot(std::max({x0 - px, 0.0, px - x1}), std::max({y0 - py, 0.0, py - y1}));
+    };
+    double d = std::min(to_rectangle(a[0], a[1]), to_rectangle(b[0], b[1]));
+    for (const auto& [px, py] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x0, y1}, std::pair{x1, y1}})
+        d = std::min(d, point_to_segment(px, py, a[0], a[1], b[0], b[1]));
+    return d;
+}
+
+}  // namespace
+
+bool Height_field::meets(const Cutter& cutter, const std::array<double, 3>& a, const std::array<double, 3>& b) const {
+    // Material is never above the top, and the tool rises from its tip.
+    if (std::min(a[2], b[2]) >= top_ - tolerance) return false;
+    const double r = cutter.radius;
+    // The tool is at a already: straight up or down to no lower than a it
+    // reaches nothing new.
+    const bool straight = std::hypot(b[0] - a[0], b[1] - a[1]) < tolerance;
+    if (straight && b[2] >= a[2] - tolerance) return false;
+    const double reach = r - tolerance;  // a footprint touching a cell's edge stays clear
+    if (!(reach > 0)) return false;
+    const int row_from = first_cell((std::min(a[1], b[1]) - reach - y0_) / cell_y_ - 1, rows_);
+    const int row_to = last_cell((std::max(a[1], b[1]) + reach - y0_) / cell_y_, rows_);
+    for (int row = row_from; row <= row_to; ++row) {
+        const double cy0 = y0_ + row * cell_y_, cy1 = cy0 + cell_y_;
+        // The columns the move comes within `reach` of along this row: the
+        // stretch of it in the row's band widened by the reach.
+        double t0, t1;
+        if (!clip(a, b, -1e300, 1e300, cy0 - reach, cy1 + reach, t0, t1)) continue;
+        const double xa = a[0] + (b[0] - a[0]) * t0, xb = a[0] + (b[0] - a[0]) * t1;
+        const int column_from = first_cell((std::min(xa, xb) - reach - x0_) / cell_x_ - 1, columns_);
+        const int column_to = last_cell((std::max(xa, xb) + reach - x0_) / cell_x_, columns_);
+        for (int column = column_from; column <= column_to; ++column) {
+            const std::size_t i = index(column, row);
+            if (cut_by_[i] == outside) continue;
+            const double cx0 = x0_ + column * cell_x_, cx1 = cx0 + cell_x_;
+            const double to_cell = segment_to_rectangle(a, b, cx0, cx1, cy0, cy1);
+            if (to_cell >= reach) continue;
+            // Stock untouched around the cell is the box itself: met over
+            // the cell's extent. By a cut, the cut knows the surface at the
+            // cells' centres only: an uncut cell there is met by its centre,
+            // a cut one over its extent, its height compared with the
+            // underside at its centre, as the cut lowered it.
+            double d = to_cell;
+            if (cut_by_[i] != uncut || next_to_cut(column, row)) {
+                d = std::min(point_to_segment(x_of(column), y_of(row), a[0], a[1], b[0], b[1]), r);
+                if (cut_by_[i] == uncut && d >= reach) continue;
+            }
+            // The lowest tip over the stretch of the move that reaches the
+            // cell: within the cell widened by the radius.
+            double s0, s1;
+            if (!clip(a, b, cx0 - r, cx1 + r, cy0 - r, cy1 + r, s0, s1)) continue;
+            const double tip = std::min(a[2] + (b[2] - a[2]) * s0, a[2] + (b[2] - a[2]) * s1) - top_;
+            // A cell wholly under the tool at a, which the move takes no
+            // lower, holds nothing new.
+            if (tip >= a[2] - top_ - tolerance) {
+                bool under_start = true;
+                for (const double x : {cx0, cx1})
+                    for (const double y : {cy0, cy1}) under_start = under_start && std::hypot(x - a[0], y - a[1]) <= r;
+                if (under_start) continue;
+            }
+            if (tip + cutter.rise(d) < -static_cast<double>(depth_[i]) - tolerance) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Height_field::next_to_cut(int column, int row) const {
+    for (int r = std::max(row - 1, 0); r <= std::min(row + 1, rows_ - 1); ++r)
+        for (int c = std::max(column - 1, 0); c <= std::min(column + 1, columns_ - 1); ++c) {
+            const std::uint8_t by = cut_by_[index(c, r)];
+            if (by != uncut && by != outside) return true;
+        }
+    return false;
+}
+
+bool Height_field::reaches_under(const Cutter& cutter, const std::array<double, 3>& a,
+                                 const std::array<double, 3>& b) const {
+    const double bottom = bottom_ - tolerance;
+    if (!(std::min(a[2], b[2]) < bottom)) return false;
+    // The stretch of the move with its tip under the bottom.
+    std::array<double, 3> p = a, q = b;
+    if (a[2] != b[2]) {
+        const double t = (bottom - a[2]) / (b[2] - a[2]);  // where it crosses
+        if (t > 0 && t < 1) {
+            std::array<double, 3> cross{a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, bottom};
+            (a[2] < bottom ? q : p) = cross;
+        }
+    }
+    const double reach = cutter.radius - tolerance;
+    const double sx = columns_ * cell_x_, sy = rows_ * cell_y_;
+    if (cylinder_) {
+        const double rr = sx / 2;
+        return point_to_segment(x0_ + rr, y0_ + sy / 2, p[0], p[1], q[0], q[1]) < rr + std::max(reach, 0.0);
+    }
+    const double d = segment_to_rectangle(p, q, x0_, x0_ + sx, y0_, y0_ + sy);
+    return d == 0 || d < reach;
 }
 
 }  // namespace zorb::verifier

@@ -1,7 +1,10 @@
 // The verifier directory: find the job through CONFIG.INI, check it, write
 // the report and the picture.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <new>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -68,8 +71,26 @@ Verdict no_job(std::string reason, Findings findings) {
 
 }  // namespace
 
-Verdict verify_directory(const Directory& dir) {
-    Findings findings;
+namespace {
+
+// The job's colour index of each tool number in turn, as the cut gives them,
+// for a picture without a cut.
+class Tool_colours {
+public:
+    std::uint8_t of(int number) {
+        auto it = std::find(numbers_.begin(), numbers_.end(), number);
+        if (it != numbers_.end()) return static_cast<std::uint8_t>(it - numbers_.begin() + 1);
+        if (numbers_.size() >= 254) return 254;
+        numbers_.push_back(number);
+        return static_cast<std::uint8_t>(numbers_.size());
+    }
+
+private:
+    std::vector<int> numbers_;
+};
+
+// Reads and checks; `job` is set as soon as CONFIG.INI names it.
+Verdict verify_job(const Directory& dir, std::string& job, Findings& findings) {
     std::string bytes;
     if (!read_bytes(dir.native / "SYSTEM" / "CONFIG.INI", bytes))
         return no_job("no SYSTEM\\CONFIG.INI in " + dir.windows, findings);
@@ -78,7 +99,10 @@ Verdict verify_directory(const Directory& dir) {
     const std::string stp = config.job + ".STP";
     if (!read_bytes(dir.native / "TEMP" / stp, bytes))
         return no_job("no setup file TEMP\\" + stp + " in " + dir.windows, findings);
+    job = config.job;
     const Setup setup = check_setup(bytes, stp, findings);
+    bytes.clear();
+    bytes.shrink_to_fit();
 
     // The toolpath: QiroPath (with its separator), the job name, the extension.
     const auto value = [&](const char* key) {
@@ -88,31 +112,104 @@ Verdict verify_directory(const Directory& dir) {
     const std::string ext = value("QiroInputExt");
     const std::string nci_name = config.job + (ext.empty() ? "" : "." + ext);
     const std::string nci = value("QiroPath") + nci_name;
-    Toolpath toolpath;
-    bool have_toolpath = false;
     const fs::path native = dir.native_of ? dir.native_of(nci) : fs::path(nci);
+    std::ifstream in;
+    std::error_code error;
     if (native.empty())
         findings.problem("the toolpath " + nci + " is on a drive that has no directory here");
-    else if (!read_bytes(native, bytes))
+    else if (!fs::is_regular_file(native, error) || (in.open(native, std::ios::binary), !in))
         findings.problem("the toolpath " + nci + " cannot be read");
-    else {
-        toolpath = read_toolpath(bytes, nci_name, findings);
-        have_toolpath = true;
+
+    // The first pass: the tool changes, the extent, what the moves sweep.
+    Toolpath toolpath;
+    toolpath.name = nci_name;
+    const bool have_toolpath = in.is_open();
+    Sweep_measure sweep(setup);
+    if (have_toolpath) {
+        Toolpath_reader reader(in, nci_name);
+        Moves_in_box in_box(setup);
+        Toolpath_reader::Record record;
+        while (reader.next(record)) {
+            take_record(toolpath, record);
+            if (record.kind == Toolpath_reader::Record::tool_change_record) {
+                sweep.tool_change(record.change);
+            } else {
+                sweep.take(record.move);
+                in_box.take(record.move);
+            }
+        }
+        if (in.bad()) findings.problem("the toolpath " + nci + " cannot be read to its end");
+        reader.finish(findings);
+        check_job(config, setup, &toolpath, findings);
+        in_box.finish(nci_name, findings);
+    } else {
+        check_job(config, setup, nullptr, findings);
     }
     const Toolpath* path = have_toolpath ? &toolpath : nullptr;
-    check_job(config, setup, path, findings);
-    Cut_summary summary;
-    const std::optional<Toolpath_cut> cut = path ? cut_toolpath(config, setup, *path, findings, summary) : std::nullopt;
+
+    // The second pass: the cut and the plan view.
+    std::optional<Job_cut> cut;
+    if (path && Job_cut::possible(setup)) cut.emplace(config, setup, sweep.swept);
+    Plan_picture plan(setup, path);
+    if (have_toolpath) {
+        in.clear();
+        in.seekg(0);
+        Toolpath_reader reader(in, nci_name);
+        Tool_colours colours;
+        Toolpath_reader::Record record;
+        while (reader.next(record)) {
+            if (record.kind == Toolpath_reader::Record::tool_change_record) {
+                if (cut) cut->tool_change(record.change);
+                plan.tool(cut ? cut->colour() : colours.of(record.change.number));
+            } else {
+                if (cut) cut->take(record.move);
+                plan.take(record.move);
+            }
+        }
+        if (cut) cut->finish(nci_name, findings);
+    }
 
     Verdict v;
     v.job = config.job;
     v.status = findings.problems.empty() ? 0 : 1;
-    if (cut) v.png = png_bytes(part_image(config.job, *setup.box(), *cut, summary, findings));
+    if (cut) v.png = png_bytes(part_image(config.job, *setup.box(), cut->cut(), cut->summary(), findings));
     v.report = report_text(config.job, config, setup, path, findings,
-                           cut ? cut_report_lines(*cut, summary, v.png.empty() ? "" : config.job + ".png") : "");
-    v.svg = picture(config.job, setup, path, findings);
+                           cut ? cut_report_lines(cut->cut(), cut->summary(), v.png.empty() ? "" : config.job + ".png")
+                               : "");
+    v.svg = plan.finish(config.job, setup, findings,
+                        cut ? cut->summary().tools : std::vector<std::pair<int, std::string>>{});
     v.findings = std::move(findings);
     return v;
+}
+
+// A check that could not end: the report says why as its last problem and
+// names no picture, so that none of an earlier run stays beside it.
+Verdict stopped(const std::string& job, Findings findings, const std::string& cause) {
+    if (job.empty()) return no_job("the check stopped: " + cause, std::move(findings));
+    Verdict v;
+    v.status = 1;
+    v.job = job;
+    findings.problem("the check stopped: " + cause);
+    v.report = "job: " + job + "\n";
+    for (const std::string& w : findings.warnings) v.report += "warning: " + w + "\n";
+    for (const std::string& p : findings.problems) v.report += "problem: " + p + "\n";
+    v.report += "problems: " + std::to_string(findings.problems.size()) + "\n";
+    v.findings = std::move(findings);
+    return v;
+}
+
+}  // namespace
+
+Verdict verify_directory(const Directory& dir) {
+    std::string job;
+    Findings findings;
+    try {
+        return verify_job(dir, job, findings);
+    } catch (const std::bad_alloc&) {
+        return stopped(job, std::move(findings), "out of memory");
+    } catch (const std::exception& e) {
+        return stopped(job, std::move(findings), e.what());
+    }
 }
 
 bool write_reports(const Directory& dir, const Verdict& verdict) {
@@ -126,9 +223,11 @@ bool write_reports(const Directory& dir, const Verdict& verdict) {
     // No picture of an earlier cut stays beside a report that names none.
     std::error_code ignored;
     if (verdict.png.empty()) fs::remove(temp / (verdict.job + ".png"), ignored);
+    if (verdict.svg.empty()) fs::remove(temp / (verdict.job + ".svg"), ignored);
     const bool png = verdict.png.empty() ||
                      write_whole(temp / (verdict.job + ".png"), verdict.png, std::ios::out | std::ios::binary);
-    const bool svg = write_whole(temp / (verdict.job + ".svg"), verdict.svg, std::ios::out | std::ios::binary);
+    const bool svg = verdict.svg.empty() ||
+                     write_whole(temp / (verdict.job + ".svg"), verdict.svg, std::ios::out | std::ios::binary);
     const bool txt = write_whole(temp / (verdict.job + ".txt"), verdict.report, std::ios::out);
     return png && svg && txt;
 }

@@ -51,7 +51,13 @@ void check_tools(const Setup& setup, const Toolpath& path, const std::string& st
                 findings.problem(where + "D=" + four(tool.diameter) + " but the toolpath gives the diameter " +
                                  four(change.diameter));
             const std::string shape = expected_shape(change);
-            const bool shape_ok = tool.type == shape || (!change.type_known && tool.type == "DRILL");
+            // A tool of diameter 0 is a point: flat, though the job build,
+            // comparing half its diameter with its corner radius first,
+            // calls it a ball.
+            const bool point = static_cast<float>(change.diameter) == 0.0f &&
+                               static_cast<float>(change.corner_radius) == 0.0f;
+            const bool shape_ok = tool.type == shape || (!change.type_known && tool.type == "DRILL") ||
+                                  (point && tool.type == "BALL");
             if (!shape_ok)
                 findings.problem(where + "Type=" + tool.type + " but the toolpath's tool is " + shape);
             else if (shape == "BULL" && tool.has_corner_radius && !close(tool.corner_radius, change.corner_radius))
@@ -104,44 +110,6 @@ void check_spindle_start(const Setup& setup, const Toolpath& path, const std::st
                          " but the toolpath starts at " + four(start[0]) + ", " + four(start[1]));
 }
 
-// Tool centres of cutting moves beyond the box: the box may have been picked
-// smaller on purpose, so these are warnings.
-void check_moves_in_box(const Setup& setup, const Toolpath& path, Findings& findings) {
-    const Stock* box = setup.box();
-    if (!box) return;
-    const auto outside = [&](double x, double y, double z) {
-        const double v[3] = {x, y, z};
-        for (int a = 0; a < 3; ++a) {
-            const double slack = 0.0001 + 1e-6 * std::fabs(v[a]);
-            if (v[a] < box->lower[a] - slack || v[a] > box->lower[a] + box->size[a] + slack) return true;
-        }
-        return false;
-    };
-    int count = 0;
-    const Move* first = nullptr;
-    std::array<double, 3> first_at{};
-    for (const Move& m : path.moves) {
-        const bool cuts = m.kind == Move::feed || m.kind == Move::arc_cw || m.kind == Move::arc_ccw ||
-                          (m.kind == Move::point && m.has_second_depth);
-        if (!cuts) continue;
-        bool out = outside(m.to[0], m.to[1], m.to[2]);
-        std::array<double, 3> where = m.to;
-        if (!out && m.has_second_depth && outside(m.to[0], m.to[1], m.second_depth)) {
-            out = true;
-            where[2] = m.second_depth;
-        }
-        if (!out) continue;
-        if (count++ == 0) {
-            first = &m;
-            first_at = where;
-        }
-    }
-    if (count > 0)
-        findings.warning(path.name + " line " + std::to_string(first->line) + ": " + std::to_string(count) +
-                         " feed move(s) end outside the stock box, the first at " + four(first_at[0]) + ", " +
-                         four(first_at[1]) + ", " + four(first_at[2]));
-}
-
 }  // namespace
 
 void check_job(const Config& config, const Setup& setup, const Toolpath* toolpath, Findings& findings) {
@@ -154,7 +122,43 @@ void check_job(const Config& config, const Setup& setup, const Toolpath* toolpat
     if (!toolpath) return;
     check_tools(setup, *toolpath, stp, findings);
     check_spindle_start(setup, *toolpath, stp, findings);
-    check_moves_in_box(setup, *toolpath, findings);
+}
+
+// Tool centres of cutting moves beyond the box: the box may have been picked
+// smaller on purpose, so these are warnings.
+Moves_in_box::Moves_in_box(const Setup& setup) : box_(setup.box()) {}
+
+void Moves_in_box::take(const Move& m) {
+    if (!box_) return;
+    const bool cuts = m.kind == Move::feed || m.kind == Move::arc_cw || m.kind == Move::arc_ccw ||
+                      (m.kind == Move::point && m.has_second_depth);
+    if (!cuts) return;
+    const auto outside = [&](double x, double y, double z) {
+        const double v[3] = {x, y, z};
+        for (int a = 0; a < 3; ++a) {
+            const double slack = 0.0001 + 1e-6 * std::fabs(v[a]);
+            if (v[a] < box_->lower[a] - slack || v[a] > box_->lower[a] + box_->size[a] + slack) return true;
+        }
+        return false;
+    };
+    bool out = outside(m.to[0], m.to[1], m.to[2]);
+    std::array<double, 3> where = m.to;
+    if (!out && m.has_second_depth && outside(m.to[0], m.to[1], m.second_depth)) {
+        out = true;
+        where[2] = m.second_depth;
+    }
+    if (!out) return;
+    if (count_++ == 0) {
+        first_line_ = m.line;
+        first_at_ = where;
+    }
+}
+
+void Moves_in_box::finish(const std::string& nci, Findings& findings) const {
+    if (count_ > 0)
+        findings.warning(nci + " line " + std::to_string(first_line_) + ": " + std::to_string(count_) +
+                         " feed move(s) end outside the stock box, the first at " + four(first_at_[0]) + ", " +
+                         four(first_at_[1]) + ", " + four(first_at_[2]));
 }
 
 }  // namespace zorb::verifier

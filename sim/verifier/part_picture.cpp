@@ -22,8 +22,6 @@ constexpr Rgb stock_top{206, 200, 186};
 constexpr Rgb text_colour{232, 232, 232};
 constexpr Rgb warning_colour{255, 196, 90};
 constexpr Rgb problem_colour{255, 110, 100};
-constexpr Rgb palette[] = {{236, 140, 44}, {64, 136, 228}, {76, 186, 96},  {206, 86, 186},
-                           {226, 206, 60}, {56, 196, 206}, {216, 66, 66},  {140, 110, 230}};
 
 constexpr int width = 800;
 constexpr int margin = 20;
@@ -109,8 +107,7 @@ Rgb scaled(Rgb c, double f) {
 
 std::string four(double v) { return format_real("%.4f", v); }
 
-// The colour of tool colour index `colour` (1..254).
-Rgb tool_colour(std::uint8_t colour) { return palette[(colour == 0 ? 0 : colour - 1) % std::size(palette)]; }
+Rgb tool_colour(std::uint8_t colour) { return tool_rgb(colour); }
 
 }  // namespace
 
@@ -151,8 +148,7 @@ Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut&
                           (summary.cells_enlarged ? ", enlarged for the toolpath's length" : "") + ")",
                       text_colour, 0});
     legend.push_back({"stock top, not cut", text_colour, -1});
-    for (std::size_t i = 0; i < summary.tools.size(); ++i)
-        legend.push_back({summary.tools[i], text_colour, static_cast<int>(i + 1)});
+    for (const auto& [colour, text] : summary.tools) legend.push_back({text, text_colour, colour});
     legend.push_back({"removed " + four(cut.removed) + " cubic " + units + ", " +
                           format_real("%.1f", field.stock_volume() > 0 ? 100 * cut.removed / field.stock_volume() : 0) +
                           "% of the stock",

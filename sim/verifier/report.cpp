@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <set>
+#include <cstdio>
 
 #include "text_lines.hpp"
 #include "verifier.hpp"
@@ -82,7 +84,7 @@ std::string report_text(const std::string& job, const Config& config, const Setu
     r += "view: SysPsi " + value_or(config.values, "SysPsi", "(none)") + " SysFita " +
          value_or(config.values, "SysFita", "(none)") + "\n";
     if (toolpath)
-        r += "toolpath: " + toolpath->name + ", " + std::to_string(toolpath->moves.size()) + " moves, " +
+        r += "toolpath: " + toolpath->name + ", " + std::to_string(toolpath->moves) + " moves, " +
              std::to_string(toolpath->tools.size()) + " tool change(s)\n";
     r += simulation;
     for (const std::string& p : findings.problems) r += "problem: " + p + "\n";
@@ -91,102 +93,289 @@ std::string report_text(const std::string& job, const Config& config, const Setu
     return r;
 }
 
-// Plan view, X to the right and Y up: the stock box, the toolpath (feed
-// moves solid, rapids dashed, arcs as arcs) and the tool table as text.
-std::string picture(const std::string& job, const Setup& setup, const Toolpath* toolpath, const Findings& findings) {
+std::array<std::uint8_t, 3> tool_rgb(int colour) {
+    // Eight chosen colours, then hues a golden angle apart in three
+    // lightnesses: distinct for the first hundred tools.
+    static constexpr std::uint8_t first[8][3] = {{236, 140, 44}, {64, 136, 228}, {76, 186, 96},  {206, 86, 186},
+                                                 {226, 206, 60}, {56, 196, 206}, {216, 66, 66},  {140, 110, 230}};
+    if (colour <= 0) return {150, 150, 150};
+    if (colour <= 8) return {first[colour - 1][0], first[colour - 1][1], first[colour - 1][2]};
+    const int k = colour - 9;
+    const double hue = std::fmod(20.0 + 137.50776405 * k, 360.0) / 60.0;
+    const double value = k % 3 == 0 ? 0.95 : k % 3 == 1 ? 0.75 : 0.58;
+    const double saturation = k % 2 == 0 ? 0.72 : 0.5;
+    const double c = value * saturation, x = c * (1 - std::fabs(std::fmod(hue, 2.0) - 1)), m = value - c;
+    double rgb[3] = {0, 0, 0};
+    const int sector = static_cast<int>(hue) % 6;
+    const int order[6][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
+    rgb[order[sector][0]] = c, rgb[order[sector][1]] = x, rgb[order[sector][2]] = 0;
+    std::array<std::uint8_t, 3> out{};
+    for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>(std::lround((rgb[i] + m) * 255));
+    return out;
+}
+
+namespace {
+
+std::string hex(int colour) {
+    const auto c = tool_rgb(colour);
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c[0], c[1], c[2]);
+    return text;
+}
+
+constexpr double plot = 600, margin = 20, width = 640;
+constexpr int rapid_layer = 256;  // layers 0..255 are feed moves by colour
+constexpr std::size_t flush_at = 1 << 16;
+
+}  // namespace
+
+// The plan's pixels: a bitmap of what is drawn already for the feed moves
+// of every tool, one for the rapids and one for the points; a segment none
+// of whose pixels is new is merged into what is there, and a point into one
+// drawn within its circle. So the picture holds at most about a segment a
+// pixel, whatever the toolpath's length.
+struct Plan_picture::State {
+    double lo[2] = {0, 0}, hi[2] = {1, 1};
+    double scale = 1;
+    int columns = 1, rows = 1;
+    enum Bitmap { feed_pixels, rapid_pixels, point_squares };
+    std::vector<std::uint64_t> drawn[3];
+    struct Pen {
+        std::string d;
+        long long x = 0, y = 0;  // where the path ends, in tenths of a pixel
+    };
+    std::map<int, Pen> pens;    // by layer
+    std::map<int, Pen> points;  // by colour
+    std::string body;
+    std::uint8_t colour = 0;
+    long moves = 0, merged = 0;
+    std::set<int> used;  // colours drawn
+
+    double px(double x) const { return margin + (x - lo[0]) * scale; }
+    double py(double y) const { return margin + (hi[1] - y) * scale; }
+    // Marks the pixels of the segment p-q (in pixels); true when one was new.
+    bool mark(Bitmap bitmap, double x0, double y0, double x1, double y1) {
+        std::vector<std::uint64_t>& bits = drawn[bitmap];
+        if (bits.empty()) bits.assign((static_cast<std::size_t>(columns) * rows + 63) / 64, 0);
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        if (!std::isfinite(length)) return false;
+        const long steps = static_cast<long>(std::min(std::ceil(length * 2), 4.0 * (columns + rows))) + 1;
+        bool fresh = false;
+        for (long k = 0; k <= steps; ++k) {
+            const double t = static_cast<double>(k) / static_cast<double>(steps);
+            const double x = x0 + (x1 - x0) * t - margin, y = y0 + (y1 - y0) * t - margin;
+            const int c = static_cast<int>(std::clamp(std::floor(x), 0.0, columns - 1.0));
+            const int r = static_cast<int>(std::clamp(std::floor(y), 0.0, rows - 1.0));
+            const std::size_t i = static_cast<std::size_t>(r) * columns + c;
+            if (!(bits[i / 64] >> (i % 64) & 1)) {
+                bits[i / 64] |= std::uint64_t{1} << (i % 64);
+                fresh = true;
+            }
+        }
+        return fresh;
+    }
+    void flush(int layer) {
+        Pen& pen = pens[layer];
+        if (pen.d.empty()) return;
+        if (layer == rapid_layer)
+            body += "<path d=\"" + pen.d +
+                    "\" fill=\"none\" stroke=\"cyan\" stroke-width=\"0.8\" stroke-dasharray=\"4 3\"/>\n";
+        else
+            body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(layer) + "\"/>\n";
+        pen.d.clear();
+    }
+    void flush_points(int tool) {
+        Pen& pen = points[tool];
+        if (pen.d.empty()) return;
+        body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(tool) + "\"/>\n";
+        pen.d.clear();
+    }
+    // A segment in pixels, drawn unless every pixel of it is drawn already.
+    bool segment(int layer, double x0, double y0, double x1, double y1) {
+        if (!mark(layer == rapid_layer ? rapid_pixels : feed_pixels, x0, y0, x1, y1)) return false;
+        // In tenths of a pixel, each point after the first relative to the
+        // one before: short to write, and no rounding adds up.
+        const auto tenths = [](double v) { return static_cast<long long>(std::llround(std::clamp(v, -1e12, 1e12) * 10)); };
+        Pen& pen = pens[layer];
+        const long long ax = tenths(x0), ay = tenths(y0), bx = tenths(x1), by = tenths(y1);
+        if (pen.d.empty() || std::llabs(ax - pen.x) > 5 || std::llabs(ay - pen.y) > 5) {
+            if (pen.d.size() > flush_at) flush(layer);
+            pen.d += "M" + decimal(ax) + " " + decimal(ay);
+            pen.x = ax, pen.y = ay;
+        }
+        const std::string dy = decimal(by - pen.y);
+        pen.d += "l" + decimal(bx - pen.x) + (dy[0] == '-' ? "" : " ") + dy;
+        pen.x = bx, pen.y = by;
+        if (pen.d.size() > flush_at) flush(layer);
+        return true;
+    }
+    // Tenths as a decimal number: "12.3", "-4", "0.5".
+    static std::string decimal(long long tenths) {
+        std::string text = tenths < 0 ? "-" : "";
+        const unsigned long long v = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
+                                                : static_cast<unsigned long long>(tenths);
+        text += std::to_string(v / 10);
+        if (v % 10 != 0) text += "." + std::to_string(v % 10);
+        return text;
+    }
+};
+
+Plan_picture::Plan_picture(const Setup& setup, const Toolpath* path) : state_(std::make_unique<State>()) {
+    State& st = *state_;
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
     const auto take = [&](double x, double y) {
         lo[0] = std::min(lo[0], x), hi[0] = std::max(hi[0], x);
         lo[1] = std::min(lo[1], y), hi[1] = std::max(hi[1], y);
     };
-    const Stock* box = setup.box();
-    if (box) {
+    if (const Stock* box = setup.box()) {
         take(box->lower[0], box->lower[1]);
         take(box->lower[0] + box->size[0], box->lower[1] + box->size[1]);
     }
-    if (toolpath)
-        for (const Move& m : toolpath->moves) {
-            take(m.to[0], m.to[1]);
-            if (m.kind == Move::arc_cw || m.kind == Move::arc_ccw) {
-                const double r = std::hypot(m.to[0] - m.centre[0], m.to[1] - m.centre[1]);
-                take(m.centre[0] - r, m.centre[1] - r);
-                take(m.centre[0] + r, m.centre[1] + r);
-            }
-        }
+    if (path && path->has_extent) {
+        take(path->lower[0], path->lower[1]);
+        take(path->upper[0], path->upper[1]);
+    }
     if (lo[0] > hi[0]) lo[0] = lo[1] = 0, hi[0] = hi[1] = 1;
+    double span = std::max({hi[0] - lo[0], hi[1] - lo[1], 1e-9});
+    if (!std::isfinite(span)) span = 1e300;
+    st.lo[0] = lo[0], st.lo[1] = lo[1], st.hi[0] = hi[0], st.hi[1] = hi[1];
+    st.scale = plot / span;
+    st.columns = static_cast<int>(plot) + 1;
+    st.rows = static_cast<int>(std::clamp(std::ceil((hi[1] - lo[1]) * st.scale), 0.0, plot)) + 1;
+}
 
-    const double width = 640, plot = 600, margin = 20;
-    const double span = std::max({hi[0] - lo[0], hi[1] - lo[1], 1e-9});
-    const double scale = plot / span;
-    const double plot_height = (hi[1] - lo[1]) * scale;
-    const auto sx = [&](double x) { return format_real("%.2f", margin + (x - lo[0]) * scale); };
-    const auto sy = [&](double y) { return format_real("%.2f", margin + (hi[1] - y) * scale); };
+Plan_picture::~Plan_picture() = default;
 
-    std::vector<std::string> text_lines{"job " + job + "  units " + value_or(setup.values, "Units", "?")};
-    for (const Setup_tool& t : setup.tools) text_lines.push_back(tool_text(t));
-    text_lines.push_back("problems: " + std::to_string(findings.problems.size()) +
-                         "  warnings: " + std::to_string(findings.warnings.size()));
-    const double text_top = margin * 2 + plot_height + 10;
-    const double height = text_top + 18.0 * static_cast<double>(text_lines.size()) + margin;
+void Plan_picture::tool(std::uint8_t colour) { state_->colour = colour; }
+
+void Plan_picture::take(const Move& m) {
+    State& st = *state_;
+    ++st.moves;
+    const int layer = m.kind == Move::rapid ? rapid_layer : st.colour;
+    bool drawn = false;
+    // A move straight up or down is a point in plan: a plunge is drawn as a
+    // drilled point, a rapid adds nothing.
+    const bool straight = m.has_from && m.kind != Move::point && m.kind != Move::arc_cw &&
+                          m.kind != Move::arc_ccw && std::hypot(m.to[0] - m.from[0], m.to[1] - m.from[1]) < 1e-4;
+    if (straight && (m.kind == Move::rapid || m.to[2] >= m.from[2])) return;
+    if (m.kind == Move::point || straight) {
+        // A small circle a point, one a pixel.
+        const double x = st.px(m.to[0]), y = st.py(m.to[1]);
+        // One point in each square of 3 pixels, the circle's size.
+        const double grid_x = margin + 3 * std::floor((x - margin) / 3), grid_y = margin + 3 * std::floor((y - margin) / 3);
+        if (st.mark(State::point_squares, grid_x, grid_y, grid_x, grid_y)) {
+            State::Pen& pen = st.points[st.colour];
+            // A circle as an arc all but closed: short to write.
+            pen.d += "M" + format_real("%.1f", x - 2.5) + " " + format_real("%.1f", y) + "a2.5 2.5 0 1 0 .01 0";
+            if (pen.d.size() > flush_at) st.flush_points(st.colour);
+            drawn = true;
+        }
+    } else if (!m.has_from) {
+        return;  // where the tool came from is unknown
+    } else if (m.kind == Move::arc_cw || m.kind == Move::arc_ccw) {
+        // As chords within a quarter pixel of the arc.
+        const double pi = std::numbers::pi;
+        const bool ccw = m.kind == Move::arc_ccw;
+        const double cx = m.centre[0], cy = m.centre[1];
+        const double r0 = std::hypot(m.from[0] - cx, m.from[1] - cy), r1 = std::hypot(m.to[0] - cx, m.to[1] - cy);
+        const double a0 = std::atan2(m.from[1] - cy, m.from[0] - cx);
+        const double a1 = std::atan2(m.to[1] - cy, m.to[0] - cx);
+        double sweep = ccw ? a1 - a0 : a0 - a1;
+        while (sweep <= 1e-12) sweep += 2 * pi;
+        while (sweep > 2 * pi + 1e-12) sweep -= 2 * pi;
+        const double r = std::max(r0, r1) * st.scale;
+        const double chord_angle = r > 0.25 ? 2 * std::acos(1 - 0.25 / r) : pi / 2;
+        const long chords = static_cast<long>(std::clamp(std::ceil(sweep / chord_angle), 1.0, 256.0));
+        double x = st.px(m.from[0]), y = st.py(m.from[1]);
+        for (long k = 1; k <= chords; ++k) {
+            const double t = static_cast<double>(k) / static_cast<double>(chords);
+            const double angle = a0 + (ccw ? 1 : -1) * sweep * t;
+            const double radius = r0 + (r1 - r0) * t;
+            double nx = st.px(cx + radius * std::cos(angle)), ny = st.py(cy + radius * std::sin(angle));
+            if (k == chords) nx = st.px(m.to[0]), ny = st.py(m.to[1]);
+            drawn = st.segment(layer, x, y, nx, ny) || drawn;
+            x = nx, y = ny;
+        }
+    } else {
+        drawn = st.segment(layer, st.px(m.from[0]), st.py(m.from[1]), st.px(m.to[0]), st.py(m.to[1]));
+    }
+    if (drawn) {
+        if (layer != rapid_layer) st.used.insert(st.colour);
+    } else {
+        ++st.merged;
+    }
+}
+
+std::string Plan_picture::finish(const std::string& job, const Setup& setup, const Findings& findings,
+                                 const std::vector<std::pair<int, std::string>>& legend) {
+    State& st = *state_;
+    for (auto& [layer, pen] : st.pens) st.flush(layer);
+    for (auto& [tool, pen] : st.points) st.flush_points(tool);
+    const double plot_height = (st.rows - 1);
+    struct Text {
+        std::string text;
+        std::string swatch;  // a colour, or "rapid"
+    };
+    std::vector<Text> texts{{"job " + job + "  units " + value_or(setup.values, "Units", "?") + "  (plan view)", ""}};
+    for (const auto& [colour, text] : legend) texts.push_back({text, hex(colour)});
+    texts.push_back({"rapid moves; circles: drilled and plunged points", "rapid"});
+    if (st.used.count(0)) texts.push_back({"moves of no known tool", hex(0)});
+    if (st.merged > 0)
+        texts.push_back({"simplified: " + std::to_string(st.merged) + " of " + std::to_string(st.moves) +
+                             " moves lie within a pixel of what is drawn",
+                         ""});
+    texts.push_back({"problems: " + std::to_string(findings.problems.size()) +
+                         "  warnings: " + std::to_string(findings.warnings.size()),
+                     ""});
+    const double scale_top = margin * 2 + plot_height;
+    const double text_top = scale_top + 40;
+    const double height = text_top + 18.0 * static_cast<double>(texts.size()) + margin;
 
     std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + format_real("%.0f", width) + "\" height=\"" +
                     format_real("%.0f", height) + "\" viewBox=\"0 0 " + format_real("%.0f", width) + " " +
                     format_real("%.0f", height) + "\">\n";
     s += "<rect width=\"100%\" height=\"100%\" fill=\"black\"/>\n";
-    if (box)
-        s += "<rect x=\"" + sx(box->lower[0]) + "\" y=\"" + sy(box->lower[1] + box->size[1]) + "\" width=\"" +
-             format_real("%.2f", box->size[0] * scale) + "\" height=\"" + format_real("%.2f", box->size[1] * scale) +
-             "\" fill=\"none\" stroke=\"lime\" stroke-width=\"1.5\"/>\n";
-    if (toolpath) {
-        // Runs of moves of one kind (rapid or cutting) make one path.
-        std::string d;
-        bool rapid = false;
-        const auto flush = [&] {
-            if (d.empty()) return;
-            s += "<path d=\"" + d + "\" fill=\"none\" stroke=\"" + (rapid ? "cyan" : "yellow") +
-                 (rapid ? "\" stroke-dasharray=\"4 3" : "") + "\"/>\n";
-            d.clear();
-        };
-        for (const Move& m : toolpath->moves) {
-            if (m.kind == Move::point) {
-                flush();
-                s += "<circle cx=\"" + sx(m.to[0]) + "\" cy=\"" + sy(m.to[1]) +
-                     "\" r=\"3\" fill=\"none\" stroke=\"yellow\"/>\n";
-                continue;
-            }
-            if (!m.has_from) continue;  // where the tool came from is unknown
-            if (!d.empty() && rapid != (m.kind == Move::rapid)) flush();
-            rapid = m.kind == Move::rapid;
-            if (d.empty()) d = "M " + sx(m.from[0]) + " " + sy(m.from[1]);
-            if (m.kind == Move::arc_cw || m.kind == Move::arc_ccw) {
-                const double pi = std::numbers::pi;
-                const bool ccw = m.kind == Move::arc_ccw;
-                const double r = std::hypot(m.to[0] - m.centre[0], m.to[1] - m.centre[1]);
-                const double a0 = std::atan2(m.from[1] - m.centre[1], m.from[0] - m.centre[0]);
-                const double a1 = std::atan2(m.to[1] - m.centre[1], m.to[0] - m.centre[0]);
-                double sweep = ccw ? a1 - a0 : a0 - a1;
-                while (sweep <= 1e-12) sweep += 2 * pi;
-                while (sweep > 2 * pi + 1e-12) sweep -= 2 * pi;
-                // Y points down in SVG, so its positive sweep is clockwise
-                // as seen: a counter-clockwise arc has sweep flag 0.
-                const std::string flag = ccw ? " 0 " : " 1 ";
-                const std::string rr = format_real("%.2f", r * scale);
-                if (sweep > pi) {  // in two halves, so that a full circle shows
-                    const double mid = a0 + (ccw ? 1 : -1) * sweep / 2;
-                    d += " A " + rr + " " + rr + " 0 0" + flag + sx(m.centre[0] + r * std::cos(mid)) + " " +
-                         sy(m.centre[1] + r * std::sin(mid));
-                }
-                d += " A " + rr + " " + rr + " 0 0" + flag + sx(m.to[0]) + " " + sy(m.to[1]);
-            } else {
-                d += " L " + sx(m.to[0]) + " " + sy(m.to[1]);
-            }
-        }
-        flush();
+    if (const Stock* box = setup.box())
+        s += "<rect x=\"" + format_real("%.2f", st.px(box->lower[0])) + "\" y=\"" +
+             format_real("%.2f", st.py(box->lower[1] + box->size[1])) + "\" width=\"" +
+             format_real("%.2f", box->size[0] * st.scale) + "\" height=\"" +
+             format_real("%.2f", box->size[1] * st.scale) + "\" fill=\"none\" stroke=\"lime\" stroke-width=\"1.5\"/>\n";
+    s += st.body;
+    std::string().swap(st.body);
+
+    // The scale: a bar of 1, 2 or 5 times a power of ten, at most a third
+    // of the plot.
+    const double most = plot / 3 / st.scale;
+    double bar = std::pow(10.0, std::floor(std::log10(most)));
+    if (5 * bar <= most)
+        bar *= 5;
+    else if (2 * bar <= most)
+        bar *= 2;
+    if (std::isfinite(bar) && bar > 0) {
+        const double x0 = margin, x1 = margin + bar * st.scale, y = scale_top + 10;
+        const std::string units = value_or(setup.values, "Units", "units");
+        s += "<path d=\"M" + format_real("%.1f", x0) + " " + format_real("%.1f", y - 4) + " V" +
+             format_real("%.1f", y) + " H" + format_real("%.1f", x1) + " V" + format_real("%.1f", y - 4) +
+             "\" fill=\"none\" stroke=\"white\"/>\n";
+        s += "<text x=\"" + format_real("%.1f", x1 + 8) + "\" y=\"" + format_real("%.1f", y + 4) +
+             "\" fill=\"white\" font-family=\"monospace\" font-size=\"12\">" + format_real("%g", bar) + " " +
+             escaped(units) + "</text>\n";
     }
-    for (std::size_t i = 0; i < text_lines.size(); ++i)
-        s += "<text x=\"" + format_real("%.0f", margin) + "\" y=\"" +
-             format_real("%.0f", text_top + 18.0 * static_cast<double>(i)) +
-             "\" fill=\"white\" font-family=\"monospace\" font-size=\"14\">" + escaped(text_lines[i]) + "</text>\n";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const double y = text_top + 18.0 * static_cast<double>(i);
+        double x = margin;
+        if (texts[i].swatch == "rapid") {
+            s += "<path d=\"M" + format_real("%.0f", x) + " " + format_real("%.0f", y - 5) + " h24\" stroke=\"cyan\" "
+                 "stroke-dasharray=\"4 3\"/>\n";
+            x += 32;
+        } else if (!texts[i].swatch.empty()) {
+            s += "<rect x=\"" + format_real("%.0f", x) + "\" y=\"" + format_real("%.0f", y - 10) +
+                 "\" width=\"24\" height=\"10\" fill=\"" + texts[i].swatch + "\"/>\n";
+            x += 32;
+        }
+        s += "<text x=\"" + format_real("%.0f", x) + "\" y=\"" + format_real("%.0f", y) +
+             "\" fill=\"white\" font-family=\"monospace\" font-size=\"14\">" + escaped(texts[i].text) + "</text>\n";
+    }
     s += "</svg>\n";
     return s;
 }

@@ -243,8 +243,8 @@ Setup_tool read_tool(const std::string& line, std::size_t position, const std::s
                          tool.has_corner_radius = true;
                      }
                      if (name == "Alpha") {
-                         tool.point_angle = v;
-                         tool.has_point_angle = true;
+                         tool.alpha = v;
+                         tool.has_alpha = true;
                      }
                  });
     return tool;

@@ -1,5 +1,6 @@
 // The toolpath cut into the stock, move by move, and what the cut tells:
-// rapids through material, cuts under the stock, cuts in air, the volume.
+// rapids into material, cuts under the stock, cuts in air, moves not cut,
+// the volume.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -15,29 +16,39 @@ void Toolpath_cut::set_tool(const Cutter* cutter, std::uint8_t colour) {
     colour_ = colour;
 }
 
-// Whether the tool's reach over the move (the box around its path widened
-// by the radius) meets the stock in plan: whether the box and the toolpath
-// meet, however fine the grid. A toolpath above or under the stock does
-// meet it; its moves cut air or under the bottom, and are told so.
+std::array<double, 3> Toolpath_cut::start_of(const Move& move) const {
+    const double above = field_.top();
+    if (!move.has_from) return {move.to[0], move.to[1], std::max(move.to[2], above)};
+    if (move.after_tool_change) return {move.from[0], move.from[1], std::max(move.from[2], above)};
+    return move.from;
+}
+
 void Toolpath_cut::cut(const Move& move) {
     if (!has_cutter_) return;
     Height_field::Cut cut;
+    const std::array<double, 3> from = start_of(move);
+    bool crash = false;
     switch (move.kind) {
         case Move::rapid:
+            crash = field_.meets(cutter_, from, move.to);
+            cut = field_.cut_line(cutter_, from, move.to, colour_);
+            break;
         case Move::feed:
-            if (!move.has_from) return;  // where the tool came from is unknown
-            cut = field_.cut_line(cutter_, move.from, move.to, colour_);
+            cut = field_.cut_line(cutter_, from, move.to, colour_);
             break;
         case Move::arc_cw:
         case Move::arc_ccw: {
-            if (!move.has_from) return;
+            if (!move.has_from) {  // no circle without a start: down to its end
+                cut = field_.cut_line(cutter_, from, move.to, colour_);
+                break;
+            }
             // Chords within a quarter cell of the arc; the radius and Z go
             // evenly from the start to the end (a start off the circle makes
             // a spiral, not a jump).
             const double cx = move.centre[0], cy = move.centre[1];
-            const double r0 = std::hypot(move.from[0] - cx, move.from[1] - cy);
+            const double r0 = std::hypot(from[0] - cx, from[1] - cy);
             const double r1 = std::hypot(move.to[0] - cx, move.to[1] - cy);
-            const double a0 = std::atan2(move.from[1] - cy, move.from[0] - cx);
+            const double a0 = std::atan2(from[1] - cy, from[0] - cx);
             const double a1 = std::atan2(move.to[1] - cy, move.to[0] - cx);
             const double pi = std::numbers::pi;
             const bool ccw = move.kind == Move::arc_ccw;
@@ -48,13 +59,13 @@ void Toolpath_cut::cut(const Move& move) {
             const double tolerance = std::min(field_.cell_x(), field_.cell_y()) / 4;
             const double chord_angle = tolerance < r ? 2 * std::acos(1 - tolerance / r) : pi / 2;
             const long chords = static_cast<long>(std::clamp(std::ceil(sweep / chord_angle), 1.0, 4096.0));
-            std::array<double, 3> at = move.from;
+            std::array<double, 3> at = from;
             for (long k = 1; k <= chords; ++k) {
                 const double t = static_cast<double>(k) / static_cast<double>(chords);
                 const double angle = a0 + (ccw ? 1 : -1) * sweep * t;
                 const double radius = r0 + (r1 - r0) * t;
                 std::array<double, 3> next{cx + radius * std::cos(angle), cy + radius * std::sin(angle),
-                                           move.from[2] + (move.to[2] - move.from[2]) * t};
+                                           from[2] + (move.to[2] - from[2]) * t};
                 if (k == chords) next = move.to;
                 const Height_field::Cut piece = field_.cut_line(cutter_, at, next, colour_);
                 cut.removed += piece.removed;
@@ -72,9 +83,10 @@ void Toolpath_cut::cut(const Move& move) {
         }
     }
     removed += cut.removed;
+    removed_by[colour_] += cut.removed;
     if (move.kind == Move::rapid) {
         ++rapid_moves;
-        if (cut.removed > 0) crashes.add(move);
+        if (crash) crashes.add(move);
         return;
     }
     ++cutting_moves;
@@ -91,114 +103,144 @@ std::string position(const std::array<double, 3>& p) { return four(p[0]) + ", " 
 std::string cutter_text(const Setup_tool& tool) {
     std::string text = "T" + tool.number + " " + tool.type + " D=" + four(tool.diameter);
     if (tool.type == "BULL") text += " Corner_r=" + four(tool.corner_radius);
-    if (tool.type == "DRILL" && tool.has_point_angle) text += " Alpha=" + four(tool.point_angle);
+    if (tool.type == "DRILL" && tool.has_alpha)
+        text += " Alpha=" + four(tool.alpha) + " (point " + format_real("%.1f", 180 - tool.alpha) + " deg)";
     return text;
+}
+
+std::string value_of(const std::map<std::string, std::string>& values, const char* key) {
+    const auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second;
+}
+
+// The cell size for the job, noted in the summary.
+double job_cell(const Config& config, const Setup& setup, double swept, Cut_summary& summary) {
+    const Stock& stock = *setup.box();
+    summary.resolution = value_of(config.values, "QiroRes");
+    summary.units = value_of(setup.values, "Units");
+    const double longer = std::max(stock.size[0], stock.size[1]);
+    const double shorter = std::min(stock.size[0], stock.size[1]);
+    const double cell = cell_size_for(summary.resolution, longer, shorter, max_cells, swept);
+    const double resolution_cell = cell_size_for(summary.resolution, longer, shorter);
+    summary.cells_enlarged = cell > resolution_cell * (1 + 1e-9);  // not by x87's excess precision
+    return cell;
 }
 
 }  // namespace
 
-std::optional<Toolpath_cut> cut_toolpath(const Config& config, const Setup& setup, const Toolpath& path,
-                                         Findings& findings, Cut_summary& summary) {
-    const Stock* stock = setup.box();
-    if (!stock || !(stock->size[0] > 0) || !(stock->size[1] > 0) || !(stock->size[2] > 0)) return std::nullopt;
-    const auto value = [](const std::map<std::string, std::string>& values, const char* key) {
-        const auto it = values.find(key);
-        return it == values.end() ? std::string() : it->second;
-    };
-    summary.resolution = value(config.values, "QiroRes");
-    summary.units = value(setup.values, "Units");
-    // The tool line of each tool change, found as the job check finds it:
-    // the line at the change's position when its number matches, else the
-    // first unused line with the number. Colours go by tool number.
-    std::vector<const Setup_tool*> lines;
+Tool_lines::Tool_lines(const Setup& setup) {
     for (const Setup_tool& t : setup.tools)
-        if (t.number != "THOLDER") lines.push_back(&t);
-    std::vector<bool> used(lines.size(), false);
-    struct Change {
-        int line;
-        bool known;
-        Cutter cutter;
-        std::uint8_t colour;
-    };
-    std::vector<Change> changes;
-    std::vector<std::string> numbers;  // by colour - 1
-    for (std::size_t k = 0; k < path.tools.size(); ++k) {
-        const std::string number = std::to_string(path.tools[k].number);
-        std::size_t found = lines.size();
-        if (k < lines.size() && !used[k] && lines[k]->number == number) found = k;
-        for (std::size_t i = 0; found == lines.size() && i < lines.size(); ++i)
-            if (!used[i] && lines[i]->number == number) found = i;
-        Change change{path.tools[k].line, false, {}, 0};
-        if (found < lines.size()) {
-            used[found] = true;
-            change.known = cutter_of(*lines[found], change.cutter);
-            auto it = std::find(numbers.begin(), numbers.end(), number);
-            if (it == numbers.end() && numbers.size() < 254) {
-                numbers.push_back(number);
-                summary.tools.push_back(cutter_text(*lines[found]));
-                it = numbers.end() - 1;
-            }
-            change.colour = static_cast<std::uint8_t>(it == numbers.end() ? 254 : it - numbers.begin() + 1);
+        if (t.number != "THOLDER") lines_.push_back(&t);
+    used_.assign(lines_.size(), false);
+}
+
+const Setup_tool* Tool_lines::next(const Tool_change& change) {
+    const std::size_t k = changes_++;
+    const std::string number = std::to_string(change.number);
+    std::size_t found = lines_.size();
+    if (k < lines_.size() && !used_[k] && lines_[k]->number == number) found = k;
+    for (std::size_t i = 0; found == lines_.size() && i < lines_.size(); ++i)
+        if (!used_[i] && lines_[i]->number == number) found = i;
+    if (found == lines_.size()) return nullptr;
+    used_[found] = true;
+    return lines_[found];
+}
+
+void Sweep_measure::tool_change(const Tool_change& change) {
+    const Setup_tool* line = lines_.next(change);
+    Cutter cutter;
+    radius_ = line && cutter_of(*line, cutter) ? cutter.radius : -1;
+}
+
+void Sweep_measure::take(const Move& move) {
+    if (radius_ > 0) swept += swept_area(move, radius_);
+}
+
+bool Job_cut::possible(const Setup& setup) {
+    const Stock* stock = setup.box();
+    return stock && stock->size[0] > 0 && stock->size[1] > 0 && stock->size[2] > 0;
+}
+
+Job_cut::Job_cut(const Config& config, const Setup& setup, double swept)
+    : lines_(setup), cut_(*setup.box(), job_cell(config, setup, swept, summary_)) {}
+
+void Job_cut::tool_change(const Tool_change& change) {
+    changed_ = true;
+    const Setup_tool* line = lines_.next(change);
+    const std::string number = std::to_string(change.number);
+    Cutter cutter;
+    has_shape_ = line && cutter_of(*line, cutter);
+    colour_ = 0;
+    if (line) {
+        auto it = std::find(numbers_.begin(), numbers_.end(), number);
+        if (it == numbers_.end() && numbers_.size() < 254) {
+            numbers_.push_back(number);
+            tool_texts_.push_back(cutter_text(*line));
+            it = numbers_.end() - 1;
         }
-        changes.push_back(change);
+        colour_ = static_cast<std::uint8_t>(it == numbers_.end() ? 254 : it - numbers_.begin() + 1);
+        current_tool_ = cutter_text(*line);
+    } else {
+        current_tool_ = "T" + number + " (not in the setup file)";
     }
+    cut_.set_tool(has_shape_ ? &cutter : nullptr, colour_);
+}
 
-    // Moves and tool changes come in the order of their lines; a move before
-    // the first tool change has no tool and is not cut.
-    const auto each_move = [&](auto&& tool_change, auto&& move_of) {
-        std::size_t next_change = 0;
-        for (const Move& move : path.moves) {
-            bool changed = false;
-            while (next_change < changes.size() && changes[next_change].line < move.line) {
-                ++next_change;
-                changed = true;
-            }
-            if (changed) tool_change(changes[next_change - 1]);
-            move_of(move);
-        }
-    };
-    // What the moves sweep sets the least cell size: the cut's time stays bounded.
-    double swept = 0, radius = -1;
-    each_move([&](const Change& c) { radius = c.known ? c.cutter.radius : -1; },
-              [&](const Move& m) { swept += radius > 0 ? swept_area(m, radius) : 0; });
-    const double longer = std::max(stock->size[0], stock->size[1]);
-    const double shorter = std::min(stock->size[0], stock->size[1]);
-    const double cell = cell_size_for(summary.resolution, longer, shorter, max_cells, swept);
-    const double resolution_cell = cell_size_for(summary.resolution, longer, shorter);
-    summary.cells_enlarged = cell > resolution_cell * (1 + 1e-9);  // not by x87's excess precision
-    std::optional<Toolpath_cut> cut;
-    cut.emplace(*stock, cell);
-    each_move([&](const Change& c) { cut->set_tool(c.known ? &c.cutter : nullptr, c.colour); },
-              [&](const Move& m) { cut->cut(m); });
+void Job_cut::take(const Move& move) {
+    if (!changed_) {
+        before_first_change_.add(move);
+        return;
+    }
+    if (!has_shape_) {
+        if (without_shape_.count == 0) first_without_shape_ = current_tool_;
+        without_shape_.add(move);
+        return;
+    }
+    cut_.cut(move);
+}
 
-    const std::string& nci = path.name;
+void Job_cut::finish(const std::string& nci, Findings& findings) {
+    const Toolpath_cut& cut = cut_;
     const auto at = [&](const Move& m) { return nci + " line " + std::to_string(m.line) + ": "; };
-    if (cut->crashes.count > 0) {
-        const Move& m = cut->crashes.first;
-        findings.warning(at(m) + std::to_string(cut->crashes.count) +
+    if (cut.crashes.count > 0) {
+        const Move& m = cut.crashes.first;
+        findings.warning(at(m) + std::to_string(cut.crashes.count) +
                          " rapid move(s) run through the stock (a crash on the machine), the first from " +
-                         position(m.from) + " to " + position(m.to));
+                         (!m.has_from            ? std::string("above the stock")
+                          : m.after_tool_change ? "above the stock at " + four(m.from[0]) + ", " + four(m.from[1])
+                                                : position(m.from)) +
+                         " to " +
+                         position(m.to));
     }
-    if (cut->below_bottom.count > 0) {
-        const Move& m = cut->below_bottom.first;
-        double lowest = std::min(m.to[2], m.from[2]);
+    if (cut.below_bottom.count > 0) {
+        const Move& m = cut.below_bottom.first;
+        double lowest = std::min(m.to[2], m.has_from ? m.from[2] : m.to[2]);
         if (m.kind == Move::point) lowest = m.has_second_depth ? std::min(m.to[2], m.second_depth) : m.to[2];
-        findings.warning(at(m) + std::to_string(cut->below_bottom.count) +
-                         " feed move(s) cut below the stock's bottom Z " + four(cut->field().bottom()) +
+        findings.warning(at(m) + std::to_string(cut.below_bottom.count) +
+                         " feed move(s) cut below the stock's bottom Z " + four(cut.field().bottom()) +
                          ", the first to Z " + four(lowest));
     }
-    if (cut->cutting_moves > 0 && cut->air.count == cut->cutting_moves) {
-        findings.problem(nci + ": every one of the " + std::to_string(cut->cutting_moves) +
+    if (cut.cutting_moves > 0 && cut.air.count == cut.cutting_moves) {
+        findings.problem(nci + ": every one of the " + std::to_string(cut.cutting_moves) +
                          " feed move(s) cuts air: the stock box and the toolpath do not meet");
     }
-    if (cut->air.count > 0) {
-        findings.warning(at(cut->air.first) + std::to_string(cut->air.count) + " of " +
-                         std::to_string(cut->cutting_moves) + " feed move(s) (" +
-                         format_real("%.1f", 100.0 * static_cast<double>(cut->air.count) /
-                                                 static_cast<double>(cut->cutting_moves)) +
+    if (cut.air.count > 0) {
+        findings.warning(at(cut.air.first) + std::to_string(cut.air.count) + " of " +
+                         std::to_string(cut.cutting_moves) + " feed move(s) (" +
+                         format_real("%.1f", 100.0 * static_cast<double>(cut.air.count) /
+                                                 static_cast<double>(cut.cutting_moves)) +
                          "%) cut only air");
     }
-    return cut;
+    if (before_first_change_.count > 0)
+        findings.warning(at(before_first_change_.first) + std::to_string(before_first_change_.count) +
+                         " move(s) before the first tool change are not cut: no tool is known there");
+    if (without_shape_.count > 0)
+        findings.warning(at(without_shape_.first) + std::to_string(without_shape_.count) +
+                         " move(s) of tools the cut has no shape for are not cut, the first of " +
+                         first_without_shape_ + " (the cut knows FLAT, BALL, BULL and DRILL of a diameter above 0)");
+    summary_.tools.clear();
+    for (std::size_t i = 0; i < tool_texts_.size(); ++i)
+        if (cut.removed_by[i + 1] > 0) summary_.tools.emplace_back(static_cast<int>(i + 1), tool_texts_[i]);
 }
 
 std::string cut_report_lines(const Toolpath_cut& cut, const Cut_summary& summary, const std::string& picture) {

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,8 +59,11 @@ struct Setup_tool {
     double diameter = 0;
     double corner_radius = 0;
     bool has_corner_radius = false;
-    double point_angle = 0;  // "Alpha": a drill's included point angle, degrees
-    bool has_point_angle = false;
+    // "Alpha", degrees: 180 minus the included point angle (twice the stored
+    // half angle from the axis, so the stored 57 is written 66 for a 114
+    // degree point).
+    double alpha = 0;
+    bool has_alpha = false;
     int line = 0;
 };
 
@@ -80,7 +86,11 @@ Setup check_setup(const std::string& bytes, const std::string& name, Findings& f
 struct Move {
     enum Kind { rapid, feed, arc_cw, arc_ccw, point } kind = feed;
     std::array<double, 3> from{};
-    bool has_from = false;  // the first move of a file starts nowhere known
+    // The first move of a file starts nowhere known: above the stock, over
+    // its own end. The first after a tool change starts where the tool was,
+    // retracted above the stock.
+    bool has_from = false;
+    bool after_tool_change = false;
     std::array<double, 3> to{};
     std::array<double, 2> centre{};  // arcs
     double second_depth = 0;         // a point with a second depth (record 100)
@@ -100,15 +110,59 @@ struct Tool_change {
     int line = 0;
 };
 
+// What one pass over a toolpath keeps: its tool changes and its extent in
+// plan, never its moves.
 struct Toolpath {
     std::string name;  // labels the messages ("PART1.NCI")
-    std::vector<Move> moves;
     std::vector<Tool_change> tools;
+    long moves = 0;
     bool has_first_position = false;
     std::array<double, 2> first_position{};  // X, Y of the first move
+    bool has_extent = false;
+    std::array<double, 2> lower{}, upper{};  // X, Y of the moves' ends and their arcs' circles
 };
 
-// Reads an NCI file (bytes as on disk); `name` labels the messages.
+// A toolpath's records one at a time, as a stream: the reader keeps the
+// position, the pending tool definition and the line number, so that what
+// the consumers hold is all that grows. Lines longer than `max_line` are
+// read up to that length.
+class Toolpath_reader {
+public:
+    static constexpr std::size_t max_line = 4096;
+    Toolpath_reader(std::istream& in, std::string name);
+
+    struct Record {
+        enum Kind { move_record, tool_change_record } kind = move_record;
+        Move move;
+        Tool_change change;
+    };
+    // The next record that is a move or a tool change; false at the end.
+    bool next(Record& record);
+    // Adds what the pass found wrong with the lines (codes without a
+    // number, lines cut short) to `findings`; call after the last record.
+    void finish(Findings& findings) const;
+    const std::string& name() const { return name_; }
+
+private:
+    bool line(std::string& text);
+    std::istream& in_;
+    std::string name_;
+    std::string code_, fields_;
+    long line_ = 0;  // lines read
+    std::array<double, 3> at_{};
+    bool has_position_ = false;
+    bool changed_ = false;  // a tool change since the last move
+    Tool_change pending_;
+    bool defined_since_change_ = false;
+    long bad_codes_ = 0, first_bad_ = 0, long_lines_ = 0, first_long_ = 0;
+    std::string first_bad_text_;
+};
+
+// The first pass's consumer that builds the Toolpath summary.
+void take_record(Toolpath& path, const Toolpath_reader::Record& record);
+
+// Reads a whole toolpath held in memory (bytes as on disk) into its
+// summary; `name` labels the messages.
 Toolpath read_toolpath(const std::string& bytes, const std::string& name, Findings& findings);
 
 // The shape word a tool change gets from its diameter, corner radius and NCI
@@ -117,8 +171,23 @@ std::string expected_shape(const Tool_change& tool);
 
 // ---- the job -----------------------------------------------------------
 
-// Setup file against CONFIG.INI and the toolpath.
+// Setup file against CONFIG.INI and the toolpath's tool changes and start.
 void check_job(const Config& config, const Setup& setup, const Toolpath* toolpath, Findings& findings);
+
+// Cutting moves whose end lies outside the stock box, fed one move at a
+// time; its warning comes from finish().
+class Moves_in_box {
+public:
+    explicit Moves_in_box(const Setup& setup);
+    void take(const Move& move);
+    void finish(const std::string& nci, Findings& findings) const;
+
+private:
+    const Stock* box_;
+    long count_ = 0;
+    int first_line_ = 0;
+    std::array<double, 3> first_at_{};
+};
 
 struct Directory {
     std::filesystem::path native;  // where the files are
@@ -140,11 +209,40 @@ struct Verdict {
 // Reads and checks the job in a verifier directory; writes nothing.
 Verdict verify_directory(const Directory& dir);
 
-// The report's text and the picture of a checked job.
-// `simulation` holds the cut's lines, each ending in LF.
+// The report's text of a checked job. `simulation` holds the cut's lines,
+// each ending in LF.
 std::string report_text(const std::string& job, const Config& config, const Setup& setup, const Toolpath* toolpath,
                         const Findings& findings, const std::string& simulation = {});
-std::string picture(const std::string& job, const Setup& setup, const Toolpath* toolpath, const Findings& findings);
+
+// The plan view, TEMP\<job>.svg, drawn while the moves stream through: X to
+// the right, Y up, the stock box, feed moves solid in their tool's colour,
+// rapids dashed, drilled points as small circles, a legend and a scale. What
+// falls within one pixel of what is drawn already is merged, so the
+// picture's size is bounded whatever the toolpath's length; the picture says
+// when it was simplified so.
+class Plan_picture {
+public:
+    // `path` is the first pass's summary (its extent sets the scale).
+    Plan_picture(const Setup& setup, const Toolpath* path);
+    ~Plan_picture();
+    Plan_picture(const Plan_picture&) = delete;
+    Plan_picture& operator=(const Plan_picture&) = delete;
+    // `colour` 1..254 is the tool's colour index, 0 for moves without a tool.
+    void tool(std::uint8_t colour);
+    void take(const Move& move);
+    // The finished picture; `legend` holds (colour index, text) of the tools
+    // that cut.
+    std::string finish(const std::string& job, const Setup& setup, const Findings& findings,
+                       const std::vector<std::pair<int, std::string>>& legend);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The colour of tool colour index 1..254, as "#rrggbb"'s three bytes:
+// distinct for the first 100 tools.
+std::array<std::uint8_t, 3> tool_rgb(int colour);
 
 // Writes TEMP\<job>.png (when the stock was cut; else an old one is
 // removed), TEMP\<job>.svg and then TEMP\<job>.txt (TEMP\QIRO.txt when no

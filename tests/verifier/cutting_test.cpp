@@ -210,15 +210,19 @@ struct Job_case {
 
 const Job_case job_cases[] = {
     {"the typical job: rapids above the stock, every feed move cuts", {}, nullptr, nullptr},
+    // The next tool's first rapid starts above the stock: a tool change
+    // retracts.
     {"a rapid down into the stock",
      {{File::toolpath, "0 0.5 2.5 0.5", "0 0.5 2.5 -0.5"}},
-     "PART1.NCI line 15: 2 rapid move(s) run through the stock (a crash on the machine), the first from 0.5000, "
+     "PART1.NCI line 15: 1 rapid move(s) run through the stock (a crash on the machine), the first from 0.5000, "
      "2.5000, -0.2500 to 0.5000, 2.5000, -0.5000",
      nullptr},
-    {"a box set too high: the rapid at Z 0.5 runs through it",
+    // The first move comes from above the stock, and so does the drill's.
+    {"a box set too high: the rapids down to Z 0.5 run into it",
      {{File::setup, "xyz0=[0.0000,0.0000,-1.0000]", "xyz0=[0.0000,0.0000,0.0000]"},
       {File::setup, "SpindleOrigin = [0.5000,0.5000,32.0000]", "SpindleOrigin = [0.5000,0.5000,33.0000]"}},
-     "PART1.NCI line 21: 1 rapid move(s) run through the stock",
+     "PART1.NCI line 5: 2 rapid move(s) run through the stock (a crash on the machine), the first from above the "
+     "stock to 0.5000, 0.5000, 0.5000",
      nullptr},
     {"a box picked too low: the drill goes under it",
      {{File::setup, "xyz0=[0.0000,0.0000,-1.0000]", "xyz0=[0.0000,0.0000,-0.7500]"},
@@ -285,10 +289,10 @@ double demo_depth(double x, double y) {
         const double centre = std::min(-5.0, y + w);
         if (centre >= std::max(-15.0, y - w)) reach(2 - 0.7 * (centre + 15));
     }
-    // 6 mm drill, 66-degree point, tip at -12, four holes.
+    // 6 mm drill, Alpha 66: a 114-degree point, tip at -12, four holes.
     for (const auto& [hx, hy] : {std::pair{10.0, 10.0}, {50.0, 10.0}, {50.0, 30.0}, {10.0, 30.0}}) {
         const double r = std::hypot(x - hx, y - hy);
-        if (r <= 3) reach(-12 + r / std::tan(33 * std::numbers::pi / 180));
+        if (r <= 3) reach(-12 + r / std::tan(57 * std::numbers::pi / 180));
     }
     // 6 mm ball mill, tip at -3: circles of radius 10 and 6 about (30, 20)
     // and the step between them along Y 20 from X 20 to 24.
@@ -353,6 +357,155 @@ TEST(VerifierCutting, PictureIsAPngOfThePartAndItsLegend) {
     ASSERT_TRUE(zorb::verifier::write_reports(job.directory(), uncut));
     EXPECT_FALSE(fs::exists(job.verifier() / "TEMP" / "PART1.png"));
     EXPECT_EQ(read_bytes(job.verifier() / "TEMP" / "PART1.txt").find("picture:"), std::string::npos);
+}
+
+// Small jobs in millimetres, each a row with an answer worked out by hand:
+// crashes counted, the volume removed, the warnings of moves not cut.
+std::string tool_change(int number, double diameter, int type = 1) {
+    return "1013\n0 " + std::to_string(diameter) + " 0. " + std::to_string(number) + " 0 0 0 0 " +
+           std::to_string(type) + "\n1001\nT" + std::to_string(number) + " 0 0 " + std::to_string(number) + " " +
+           std::to_string(number) + " 0 0 0. 0. 0 0. 0. 0. 0. 0. 0. 0 0.\n";
+}
+std::string rapid(double x, double y, double z) {
+    return "0\n0 " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + "\n";
+}
+std::string feed(double x, double y, double z) {
+    return "1\n0 " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) + " 100.\n";
+}
+
+struct Cut_row {
+    const char* what;
+    const char* resolution;
+    const char* stock;  // the STOCK line's box
+    const char* tools;  // the setup file's tool lines
+    std::string toolpath;
+    long crashes;           // -1: not checked
+    double removed;         // cubic mm; < 0: not checked
+    const char* warning;    // a warning that must be told
+    const char* not_there;  // a text the report must not hold
+};
+
+const double pi = std::numbers::pi;
+const char* const flat_d10 = "Tool=T1 Type=FLAT D=10.0000 H=30.0000 Shank_D=10.0000 Shank_H=20.0000 \n";
+const char* const two_tools =
+    "Tool=T1 Type=FLAT D=10.0000 H=30.0000 Shank_D=10.0000 Shank_H=20.0000 \n"
+    "Tool=T2 Type=DRILL D=10.0000 Alpha=66.0000 H=30.0000 Shank_D=10.0000 Shank_H=20.0000 \n";
+// A 114-degree point 5 in radius rises 5 / tan 57 = 3.2470 to its full
+// width: a hole 10 deep holds a cone of that height and a cylinder above it.
+const double point_height = 5 / std::tan(57 * pi / 180);
+
+const Cut_row cut_rows[] = {
+    // Cells of 5 mm: the rapid's edge 2 mm into the side covers no cell's
+    // centre, but meets the box.
+    {"a rapid whose edge runs 2 mm into the stock's side, COARSE", "COARSE",
+     "xyz0=[0.0000,0.0000,-50.0000] Lengths=[500.0000,300.0000,50.0000]", flat_d10,
+     tool_change(1, 10) + rapid(-3, -20, -5) + rapid(-3, 320, -5), 1, -1, nullptr, nullptr},
+    {"a rapid along the side whose edge touches it", "COARSE",
+     "xyz0=[0.0000,0.0000,-50.0000] Lengths=[500.0000,300.0000,50.0000]", flat_d10,
+     tool_change(1, 10) + rapid(-5, -20, -5) + rapid(-5, 320, -5), 0, -1, nullptr, nullptr},
+    {"rapids touching the top within four decimals", "MEDIUM",
+     "xyz0=[0.0000,0.0000,-50.0000] Lengths=[200.0000,100.0000,50.0000]", flat_d10,
+     tool_change(1, 10) + rapid(-20, 50, 0) + rapid(220, 50, 0) + rapid(220, 20, -0.0001) + rapid(-20, 20, -0.0001),
+     0, 0, nullptr, nullptr},
+    {"a rapid 0.0002 under the top", "MEDIUM", "xyz0=[0.0000,0.0000,-50.0000] Lengths=[200.0000,100.0000,50.0000]",
+     flat_d10, tool_change(1, 10) + rapid(-20, 50, -0.0002) + rapid(220, 50, -0.0002), 1, -1, nullptr, nullptr},
+    // The slot: a plunge, 100 along, a disc at each end: (100 x 10 + 25 pi) x 5.
+    {"a tool change after a slot at Z -5: the drill starts above the stock", "FINE",
+     "xyz0=[0.0000,0.0000,-20.0000] Lengths=[200.0000,100.0000,20.0000]", two_tools,
+     tool_change(1, 10) + rapid(50, 50, 10) + feed(50, 50, -5) + feed(150, 50, -5) + tool_change(2, 10, 3) +
+         rapid(180, 80, 10) + rapid(180, 80, 2),
+     0, (100 * 10 + 25 * pi) * 5, nullptr, "crash: 1"},
+    {"a first move that is a feed plunge is cut, and the rapid out is clear", "SUPERFINE",
+     "xyz0=[0.0000,0.0000,-20.0000] Lengths=[100.0000,50.0000,20.0000]", flat_d10,
+     tool_change(1, 10) + feed(50, 25, -10) + rapid(50, 25, 10), 0, 25 * pi * 10, nullptr, "cut only air"},
+    // Four decimals 5000 from 0: single precision keeps only three.
+    {"a slot 5 deep under a top at Z 5000.1234, rapids along its floor", "FINE",
+     "xyz0=[0.0000,0.0000,4950.1234] Lengths=[200.0000,100.0000,50.0000]", flat_d10,
+     tool_change(1, 10) + rapid(50, 50, 5010) + feed(50, 50, 4995.1234) + feed(150, 50, 4995.1234) +
+         rapid(50, 50, 4995.1234) + rapid(150, 50, 4995.1234) + rapid(150, 50, 5010),
+     0, (100 * 10 + 25 * pi) * 5, nullptr, nullptr},
+    {"the plug-in's drill, Alpha 66: a 114-degree point, 10 deep", "SUPERFINE",
+     "xyz0=[0.0000,0.0000,-20.0000] Lengths=[50.0000,50.0000,20.0000]",
+     "Tool=T2 Type=DRILL D=10.0000 Alpha=66.0000 H=30.0000 Shank_D=10.0000 Shank_H=20.0000 \n",
+     tool_change(2, 10, 3) + rapid(25, 25, 5) + "81\n0 25. 25. -10. 2. 0 0 0 0 0 0 0\n",
+     0, 25 * pi * (10 - point_height) + 25 * pi * point_height / 3, nullptr, nullptr},
+    {"moves before the first tool change are told and not cut", "MEDIUM",
+     "xyz0=[0.0000,0.0000,-20.0000] Lengths=[200.0000,100.0000,20.0000]", flat_d10,
+     rapid(50, 50, 10) + feed(50, 50, -5) + feed(150, 50, -5) + tool_change(1, 10) + rapid(20, 20, 10) +
+         feed(20, 20, -1),
+     0, -1, "PART1.NCI line 1: 3 move(s) before the first tool change are not cut: no tool is known there",
+     nullptr},
+    {"moves of a tool without a simulated shape are told", "MEDIUM",
+     "xyz0=[0.0000,0.0000,-20.0000] Lengths=[200.0000,100.0000,20.0000]",
+     "Tool=T1 Type=FLAT D=10.0000 H=30.0000 Shank_D=10.0000 Shank_H=20.0000 \nTool=T2 Type=SPHERE D=8.0000 \n",
+     tool_change(1, 10) + rapid(20, 20, 10) + feed(20, 20, -1) + tool_change(2, 8) + rapid(50, 50, 10) +
+         feed(50, 50, -5),
+     0, -1,
+     "PART1.NCI line 13: 2 move(s) of tools the cut has no shape for are not cut, the first of T2 SPHERE D=8.0000",
+     nullptr},
+    // A flat tool of diameter 0 is a point, not a ball.
+    {"a flat tool of diameter 0", "MEDIUM", "xyz0=[0.0000,0.0000,-20.0000] Lengths=[200.0000,100.0000,20.0000]",
+     "Tool=T1 Type=FLAT D=0.0000 H=30.0000 Shank_D=0.0000 Shank_H=20.0000 \n",
+     tool_change(1, 0) + rapid(20, 20, 10) + feed(20, 20, -1), -1, -1,
+     "PART1.NCI line 5: 2 move(s) of tools the cut has no shape for are not cut, the first of T1 FLAT D=0.0000",
+     "the toolpath's tool is BALL"},
+};
+
+double report_number(const std::string& report, const std::string& key) {
+    const std::size_t at = report.find(key);
+    if (at == std::string::npos) return -1;
+    return std::stod(report.substr(at + key.size()));
+}
+
+TEST(VerifierCutting, RowsWithWorkedAnswers) {
+    for (const Cut_row& row : cut_rows) {
+        Job_directory job;
+        job.apply({File::config, "QiroRes = MEDIUM", std::string("QiroRes = ") + row.resolution});
+        job.setup = ";*SETUP FILE  (v2.0, April 1994)\n\n[SETUP]\nControl = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF\n"
+                    "Units = MILLIMETERS\n\n[STOCK]\nSTOCK=BOX " +
+                    std::string(row.stock) + " \n\n[TOOLS]\n" + row.tools;
+        job.toolpath = row.toolpath;
+        const auto verdict = job.verify();
+        const std::string& report = verdict.report;
+        if (row.crashes >= 0) {
+            EXPECT_EQ(report_number(report, "; crash: "), row.crashes) << row.what << "\n" << report;
+        }
+        if (row.removed >= 0) {
+            EXPECT_NEAR(report_number(report, "\nremoved: "), row.removed, 0.01 * row.removed + 1e-4)
+                << row.what << "\n" << report;
+        }
+        if (row.warning) {
+            EXPECT_TRUE(has_text(verdict.findings.warnings, row.warning)) << row.what;
+        }
+        if (row.not_there) {
+            EXPECT_EQ(report.find(row.not_there), std::string::npos) << row.what << "\n" << report;
+        }
+    }
+}
+
+// What a long raster sweeps sets the least cell size: written as lines or
+// as arcs of 300 mm radius of the same length, it gets the same cells.
+TEST(VerifierCutting, RasterAsLinesOrLargeArcsGetsTheSameCells) {
+    using zorb::verifier::Move;
+    Move line;
+    line.kind = Move::feed;
+    line.has_from = true;
+    line.from = {0, 0, -1};
+    line.to = {600, 0, -1};
+    Move arc;  // two radians of a circle of radius 300 about (0, -300): 600 long
+    arc.kind = Move::arc_cw;
+    arc.has_from = true;
+    arc.centre = {0, -300};
+    arc.from = {-300 * std::sin(1.0), -300 + 300 * std::cos(1.0), -1};
+    arc.to = {300 * std::sin(1.0), -300 + 300 * std::cos(1.0), -1};
+    const double passes = 100000;
+    const double by_lines = passes * zorb::verifier::swept_area(line, 5);
+    const double by_arcs = passes * zorb::verifier::swept_area(arc, 5);
+    EXPECT_NEAR(by_arcs, by_lines, 1e-9 * by_lines);
+    const double lines_cell = zorb::verifier::cell_size_for("SUPERFINE", 600, 600, zorb::verifier::max_cells, by_lines);
+    const double arcs_cell = zorb::verifier::cell_size_for("SUPERFINE", 600, 600, zorb::verifier::max_cells, by_arcs);
+    EXPECT_GT(lines_cell, zorb::verifier::cell_size_for("SUPERFINE", 600, 600)) << "the raster enlarges the cells";
+    EXPECT_NEAR(arcs_cell, lines_cell, 1e-6 * lines_cell);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // the exit status, and the report and picture in TEMP.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <new>
+#include <set>
+
 #include "job_directory.hpp"
 
 namespace {
@@ -23,7 +28,8 @@ const Case cases[] = {
     {"setup file short of a tool",
      {{File::setup, "Tool=T2 Type=DRILL D=0.2500 Alpha=66.0000 H=1.0200 Shank_D=0.2500 Shank_H=0.5000 \n", ""}},
      "tool T2 of the toolpath (PART1.NCI line 19) is missing",
-     nullptr},
+     "PART1.NCI line 21: 3 move(s) of tools the cut has no shape for are not cut, the first of T2 (not in the setup "
+     "file)"},
     {"wrong diameter",
      {{File::setup, "Type=FLAT D=0.5000", "Type=FLAT D=0.5100"}},
      "PART1.STP line 23: tool T1: D=0.5100 but the toolpath gives the diameter 0.5000",
@@ -89,6 +95,11 @@ const Case cases[] = {
      {{File::toolpath, "0 0.5 2.5 0.5", "0 0.5 2.5 0.5\n0\n0 9. 9. 9."}},
      nullptr,
      nullptr},
+    // Lines are read up to a bound: the fields before it still count.
+    {"toolpath line longer than the reader takes",
+     {{File::toolpath, "0 0.5 0.5 0.5\n", "0 0.5 0.5 0.5 " + std::string(5000, 'x') + "\n"}},
+     nullptr,
+     "PART1.NCI line 6: 1 line(s) longer than 4095 characters, read up to that length"},
     {"toolpath not there",
      {{File::config, "QiroInputExt = NCI", "QiroInputExt = NC"}},
      "the toolpath C:\\JOBS\\PART1.NC cannot be read",
@@ -128,16 +139,20 @@ TEST(VerifierJob, ReportAndPictureOfACleanJob) {
               "offsets: D1=0.2500 D2=0.1250; H none; G none\n"
               "view: SysPsi -90.0 SysFita 60.0\n"
               "toolpath: PART1.NCI, 9 moves, 2 tool change(s)\n"
-              "simulation: 200 x 150 cells of 0.0200 x 0.0200 (QiroRes MEDIUM), 6 feed and 2 rapid move(s) cut\n"
-              "removed: 1.1071 cubic INCHES (9.2% of the stock)\n"
+              "simulation: 200 x 150 cells of 0.0200 x 0.0200 (QiroRes MEDIUM), 6 feed and 3 rapid move(s) cut\n"
+              "removed: 1.1106 cubic INCHES (9.3% of the stock)\n"
               "air: 0 of 6 feed move(s) cut nothing; crash: 0 rapid move(s) through the stock\n"
               "picture: PART1.png\n"
               "problems: 0\n");
     const std::string svg = read_bytes(temp / "PART1.svg");
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
     EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos) << "rapids dashed";
-    EXPECT_NE(svg.find(" A "), std::string::npos) << "the arc as an arc";
-    EXPECT_NE(svg.find(">T2 DRILL D=0.2500<"), std::string::npos) << "the tool table";
+    EXPECT_NE(svg.find("a2.5 2.5 0 1 0 .01 0"), std::string::npos) << "the drilled points, small circles";
+    EXPECT_NE(svg.find(">T2 DRILL D=0.2500 Alpha=66.0000 (point 114.0 deg)<"), std::string::npos)
+        << "the legend of the tools that cut";
+    EXPECT_NE(svg.find(">1 INCHES<"), std::string::npos) << "the scale";
+    EXPECT_NE(svg.find(">simplified: 1 of 9 moves lie within a pixel of what is drawn<"), std::string::npos)
+        << "the second depth's point on the cycle's point";
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
     for (const auto& entry : fs::directory_iterator(temp)) EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
@@ -157,6 +172,45 @@ TEST(VerifierJob, ReportOfAMalformedJobReplacesTheLastOne) {
     EXPECT_NE(report.find("\nproblem: PART1.STP: D2 = 0.2500 but half the diameter"), std::string::npos) << report;
     EXPECT_EQ(report.substr(report.size() - 12), "problems: 2\n");
     EXPECT_EQ(verdict.status, 1);
+}
+
+// The legend lists the tools that cut; colours differ for a hundred tools.
+TEST(VerifierJob, PicturesListTheToolsThatCutInDistinctColours) {
+    Job_directory job;
+    // The box under the flat tool's depth: only the drill cuts.
+    job.apply({{File::setup, "xyz0=[0.0000,0.0000,-1.0000]", "xyz0=[0.0000,0.0000,-1.2500]"},
+               {File::setup, "SpindleOrigin = [0.5000,0.5000,32.0000]", "SpindleOrigin = [0.5000,0.5000,31.7500]"}});
+    const auto verdict = job.verify();
+    EXPECT_NE(verdict.svg.find(">T2 DRILL D=0.2500"), std::string::npos) << verdict.svg;
+    EXPECT_EQ(verdict.svg.find(">T1 FLAT"), std::string::npos) << verdict.svg;
+
+    std::set<std::array<std::uint8_t, 3>> colours;
+    for (int tool = 1; tool <= 100; ++tool) colours.insert(zorb::verifier::tool_rgb(tool));
+    EXPECT_EQ(colours.size(), 100u);
+}
+
+// A check that cannot end, out of memory here (thrown where the toolpath's
+// path is mapped), still reports: its last problem names the cause, and the
+// last run's pictures go.
+TEST(VerifierJob, CheckThatStopsStillReportsAndRemovesThePictures) {
+    Job_directory job;
+    ASSERT_TRUE(zorb::verifier::write_reports(job.directory(), job.verify()));
+    const fs::path temp = job.verifier() / "TEMP";
+    ASSERT_TRUE(fs::exists(temp / "PART1.png"));
+    ASSERT_TRUE(fs::exists(temp / "PART1.svg"));
+    zorb::verifier::Directory dir = job.directory();
+    dir.native_of = [](const std::string&) -> fs::path { throw std::bad_alloc(); };
+    const auto verdict = zorb::verifier::verify_directory(dir);
+    EXPECT_EQ(verdict.status, 1);
+    ASSERT_TRUE(zorb::verifier::write_reports(dir, verdict));
+    std::string report = read_bytes(temp / "PART1.txt");
+    std::erase(report, '\r');
+    EXPECT_EQ(report.rfind("job: PART1\n", 0), 0u) << report;
+    const std::string end = "problem: the check stopped: out of memory\nproblems: 1\n";
+    ASSERT_GE(report.size(), end.size());
+    EXPECT_EQ(report.substr(report.size() - end.size()), end) << report;
+    EXPECT_FALSE(fs::exists(temp / "PART1.png"));
+    EXPECT_FALSE(fs::exists(temp / "PART1.svg"));
 }
 
 // Without CONFIG.INI, a job name or the setup file there is no job: status
