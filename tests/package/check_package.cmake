@@ -135,13 +135,8 @@ endif()
 
 # The guide names the version as the file's properties show it: File
 # version in four numbers (1.0.0 is 1.0.0.0), Product version as the string.
-string(REPLACE "." ";" parts "${VERSION}")
-list(LENGTH parts count)
-while(count LESS 4)
-  list(APPEND parts 0)
-  math(EXPR count "${count} + 1")
-endwhile()
-list(JOIN parts "." four)
+include(${CMAKE_CURRENT_LIST_DIR}/four_part_version.cmake)
+four_part_version("${VERSION}" four)
 string(REGEX REPLACE "<[^>]*>" "" guide_text "${html}")
 string(REGEX REPLACE "[ \n]+" " " guide_text "${guide_text}")
 foreach(property "File version ${four}" "Product version ${VERSION}")

@@ -11,13 +11,8 @@ if(NOT status EQUAL 0)
 endif()
 
 # 1.0.0 is 1.0.0.0 in the fixed, four-number form.
-string(REPLACE "." ";" parts "${VERSION}")
-list(LENGTH parts count)
-while(count LESS 4)
-  list(APPEND parts 0)
-  math(EXPR count "${count} + 1")
-endwhile()
-list(JOIN parts "." four)
+include(${CMAKE_CURRENT_LIST_DIR}/four_part_version.cmake)
+four_part_version("${VERSION}" four)
 
 foreach(line
     "file-version ${four}" "product-version ${four}" "file-type dll"
