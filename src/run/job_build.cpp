@@ -2,7 +2,6 @@
 
 #include "config/verifier_config.hpp"
 #include "dialog/job_settings.hpp"
-#include "host/services.hpp"
 #include "run/job_files.hpp"
 #include "run/run_texts.hpp"
 #include "setup/setup_record.hpp"
@@ -14,8 +13,6 @@ namespace zorb {
 
 namespace {
 
-constexpr double degrees_per_radian = 57.29577951308233;
-constexpr double first_angle_offset = -90.0;
 constexpr double tool_height_factor = 3.0;
 constexpr double stock_height_factor = 1.02;
 constexpr double shank_height_factor = 2.0;
@@ -36,17 +33,6 @@ outcome<> scan_job(const job_record& job) {
 }
 
 }  // namespace
-
-view_angles current_view_angles() {
-    const double* m = host::view_table() + 9 * static_cast<std::ptrdiff_t>(*host::view_number());
-    double v[2], w[2];
-    host::make_vector(m[0], m[1], v);
-    const double a = host::vector_angle(v);
-    host::make_vector(m[8], m[5], w);
-    const double b = host::vector_angle(w);
-    return {numbers::to_float(a * degrees_per_radian + first_angle_offset),
-            numbers::to_float(b * degrees_per_radian)};
-}
 
 void fill_setup_record(std::int32_t job_inch_flag) {
     const job_settings& j = settings();
@@ -104,9 +90,9 @@ outcome<qiro_command> build_job(const chosen_file* chosen) {
     const job_plan& plan = *planned;
 
     reset_toolpath_scan(plan.job.job_inch_flag);
-    // ABC_modes, which the setup file carries, is "+A+B+C" from here: the
-    // reset gives it, and the configuration's read (after the setup file is
-    // written) replaces it only for CONFIG.INI.
+    // The setup file carries ABC_modes as this reset leaves it ("+A+B+C"). It
+    // is also the configuration's ControlABCcodes, which CONFIG.INI's read
+    // replaces only after the setup file is written.
     reset_setup_record();
     if (const outcome<> scanned = scan_job(plan.job); !scanned) return scanned.why();
     if (const outcome<> same = check_qiro_reads_chosen_file(plan, chosen); !same) return same.why();

@@ -28,11 +28,4 @@ outcome<qiro_command> build_job(const chosen_file* chosen = nullptr);
 // The setup record from the job settings, the last scan and the inch flag.
 void fill_setup_record(std::int32_t job_inch_flag);
 
-// Qiro's two view angles (degrees) of the host's current view.
-struct view_angles {
-    float first;   // SysPsi
-    float second;  // SysFita
-};
-view_angles current_view_angles();
-
 }  // namespace zorb

@@ -1,14 +1,18 @@
 #include "run/job_files.hpp"
 
 #include "config/verifier_config.hpp"
+#include "host/services.hpp"
 #include "platform/platform.hpp"
-#include "run/job_build.hpp"
 #include "run/run_texts.hpp"
 #include "setup/setup_writer.hpp"
+#include "util/numbers.hpp"
 
 namespace zorb {
 
 namespace {
+
+constexpr double degrees_per_radian = 57.29577951308233;
+constexpr double first_angle_offset = -90.0;
 
 // A file in use (Qiro still closing it, a virus scanner looking at a new
 // file) is tried again, for about a second in all, before the run gives up.
@@ -44,6 +48,17 @@ outcome<> read_config_file(const job_paths& paths) {
 }
 
 }  // namespace
+
+view_angles current_view_angles() {
+    const double* m = host::view_table() + 9 * static_cast<std::ptrdiff_t>(*host::view_number());
+    double v[2], w[2];
+    host::make_vector(m[0], m[1], v);
+    const double a = host::vector_angle(v);
+    host::make_vector(m[8], m[5], w);
+    const double b = host::vector_angle(w);
+    return {numbers::to_float(a * degrees_per_radian + first_angle_offset),
+            numbers::to_float(b * degrees_per_radian)};
+}
 
 outcome<> edit_config(const job_paths& paths) {
     set_config_directory(paths.config_directory);

@@ -9,6 +9,13 @@
 
 namespace zorb {
 
+// Qiro's two view angles (degrees) of the host's current view.
+struct view_angles {
+    float first;   // SysPsi
+    float second;  // SysFita
+};
+view_angles current_view_angles();
+
 // CONFIG.INI read into the verifier configuration and given the job's values.
 // The failure names CONFIG.INI: not read, and nothing changed, when it cannot
 // be opened, has the read-only mark or holds no setting the reader takes.

@@ -68,6 +68,8 @@ void report_failure(const failure& why) {
     report_error(message);
 }
 
+// Every failure of the run is told here, once; their texts are in
+// run_texts.hpp.
 std::uint8_t run_verifier() {
     std::uint8_t saved = 0;
     parameter_file(parameter_write, settings(), &saved);
