@@ -14,9 +14,12 @@ using zorb::file_fault;
 
 namespace {
 
+// A fresh directory of the test's own (the cases may run at once), current
+// while the test runs.
 struct scratch_directory {
     fs::path saved = fs::current_path();
-    fs::path root = fs::temp_directory_path() / "zorb-fault-test";
+    fs::path root = fs::temp_directory_path() /
+                    (std::string("zorb-fault-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     scratch_directory() {
         fs::remove_all(root);
         fs::create_directories(root);
