@@ -22,18 +22,12 @@ enum class file_fault {
 
 inline constexpr std::size_t failure_path_size = 256;
 
+// The platform layer's failures carry no text: the step that called it
+// gives them the words the user reads.
 struct failure {
     const char* text = "";  // the message; its `%s`, if any, stands for path
     char path[failure_path_size] = {};
     file_fault fault = file_fault::other;
-
-    // The same failure told with another text (a platform failure gets the
-    // run's words).
-    failure told_as(const char* message) const {
-        failure told = *this;
-        told.text = message;
-        return told;
-    }
 };
 
 // A failure with its text, naming path (cut to fit).
@@ -52,8 +46,9 @@ inline constexpr done_t done{};
 template <class T = done_t>
 class outcome {
 public:
-    outcome(T value) : value_(std::move(value)) {}  // NOLINT: a step's value is its outcome
-    outcome(failure why) : failed_(true), why_(why) {}  // NOLINT: and so is its failure
+    // Implicit both, so that a step returns what it made or `fail(...)`.
+    outcome(T value) : value_(std::move(value)) {}
+    outcome(failure why) : failed_(true), why_(why) {}
 
     explicit operator bool() const { return !failed_; }
 
