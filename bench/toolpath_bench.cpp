@@ -68,7 +68,7 @@ int scan(const std::string& path) {
 // directory, which holds TEMP and SYSTEM as the verifier's directory does.
 int job_build(const std::string& path) {
     zorb::direct_host::set_nci_name(path.c_str());
-    return zorb::build_job();
+    return zorb::build_job() ? 0 : 1;
 }
 
 double seconds_of(clock_type::duration d) { return std::chrono::duration<double>(d).count(); }

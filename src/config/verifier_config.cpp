@@ -398,7 +398,10 @@ config_read read_config() {
         case platform::path_state::present: break;
     }
     std::FILE* file = host::fopen(name, "r+");
-    if (!file) return config_read::unreadable;
+    if (!file) {
+        const outcome<> open = platform::try_open(name);
+        return !open && open.why().fault == file_fault::in_use ? config_read::in_use : config_read::unreadable;
+    }
     // A key the file lacks keeps its default, so that the rewritten file is a
     // whole configuration.
     default_config();
@@ -427,40 +430,49 @@ config_read read_config() {
     return config_read::read;
 }
 
-bool write_new_config() {
+outcome<> write_new_config() {
     char new_name[config_directory_size + 16];
     new_file_name(new_name, sizeof new_name);
     std::FILE* file = host::fopen(new_name, "w+");
-    if (!file) return false;
+    if (!file) {
+        // Left by a run that was cut off, and held by a virus scanner, say.
+        const outcome<> open = platform::try_open(new_name);
+        return fail("", new_name, open ? file_fault::other : open.why().fault);
+    }
     bool written = true;
     for (const char* line : header_lines) written = host::fprintf(file, "%s\n", line) >= 0 && written;
     for (const config_key& row : key_table) written = write_key(file, row) && written;
     // An incomplete new file never replaces the old one: Qiro's settings
     // stay as they were.
     if (host::fclose(file) != 0 || !written) {
-        platform::remove_file(new_name);
-        return false;
+        (void)platform::remove_file(new_name);
+        return fail("", new_name);
     }
-    return true;
+    return done;
 }
 
-bool place_new_config() {
+outcome<> place_new_config() {
     char name[config_directory_size + 16];
     char new_name[config_directory_size + 16];
     file_name(name, sizeof name);
     new_file_name(new_name, sizeof new_name);
-    if (platform::replace_file(new_name, name)) return true;
-    platform::remove_file(new_name);
-    return false;
+    const outcome<> placed = platform::replace_file(new_name, name);
+    if (!placed && placed.why().fault != file_fault::in_use) (void)platform::remove_file(new_name);
+    return placed;
 }
 
 void discard_new_config() {
     char new_name[config_directory_size + 16];
     new_file_name(new_name, sizeof new_name);
-    platform::remove_file(new_name);
+    (void)platform::remove_file(new_name);
 }
 
-bool write_config() { return write_new_config() && place_new_config(); }
+bool write_config() {
+    if (!write_new_config()) return false;
+    if (place_new_config()) return true;
+    discard_new_config();
+    return false;
+}
 
 void set_config_directory(const char* directory) { text::copy(the_config.directory, directory); }
 void set_qiro_input_ext(const char* extension) { text::copy(the_config.QiroInputExt, extension); }

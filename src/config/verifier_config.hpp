@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "util/outcome.hpp"
+
 namespace zorb {
 
 // Capacities of the text fields, NUL included.
@@ -126,6 +128,8 @@ enum class config_read {
     read_only,   // the file has the read-only mark: not opened, nothing changed
     no_key,      // the file holds text, but no key the reader can take (saved
                  // as UTF-16, say): it must not be rewritten
+    in_use,      // another program holds it open without sharing (Qiro, on
+                 // Windows): not read, nothing changed; it may be free soon
 };
 
 // Reads <directory>CONFIG.INI (mode "r+", as it will be rewritten) into the
@@ -141,10 +145,12 @@ config_read read_config();
 bool write_config();
 
 // write_config in two steps, so that the job build puts its files in place
-// only once all of them are written. write_new_config leaves no CONFIG.TMP on
-// false; place_new_config removes it on false; discard_new_config removes it.
-bool write_new_config();
-bool place_new_config();
+// only once all of them are written. write_new_config leaves no CONFIG.TMP
+// when it fails; place_new_config leaves CONFIG.TMP for another try when
+// CONFIG.INI is in use, and removes it on any other failure;
+// discard_new_config removes it. Failures name the file with its kind.
+outcome<> write_new_config();
+outcome<> place_new_config();
 void discard_new_config();
 
 // The job build's values; texts are cut to their field.

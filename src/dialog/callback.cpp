@@ -55,8 +55,8 @@ void file_name_typed(job_settings& record, const contract::item_record& item) {
     if (host::file_exists(dlg_string) == 0) {
         host::show_message(message_file_missing, record.nci_path);
         show_last_file(record);
-    } else if (const char* refused = make_nci_path(dlg_string, record.nci_path)) {
-        report_error(refused);
+    } else if (const outcome<> made = make_nci_path(dlg_string, record.nci_path); !made) {
+        report_failure(made.why());
         show_last_file(record);
     } else {
         after_new_file(record, item);

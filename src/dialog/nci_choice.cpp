@@ -23,12 +23,12 @@ constexpr const char* text_path_too_long = "NCI file path longer than 79 charact
 constexpr const char* text_no_full_path = "can't make the NCI file's full path!";
 }  // namespace
 
-const char* make_nci_path(const char* name, char (&path)[contract::path_size]) {
+outcome<> make_nci_path(const char* name, char (&path)[contract::path_size]) {
     char full[contract::dialog_string_size];
-    if (!platform::full_path(name, full, sizeof full)) return text_no_full_path;
-    if (std::strlen(full) >= sizeof path) return text_path_too_long;
+    if (!platform::full_path(name, full, sizeof full)) return fail(text_no_full_path, name);
+    if (std::strlen(full) >= sizeof path) return fail(text_path_too_long, full);
     text::copy(path, full);
-    return nullptr;
+    return done;
 }
 
 void choose_nci_file(char* path, std::uint8_t* ok) {
@@ -45,8 +45,8 @@ void choose_nci_file(char* path, std::uint8_t* ok) {
     if (stream != nullptr) host::fclose(stream);
     *host::nci_open() = 0;
     char full[contract::path_size];
-    if (const char* refused = make_nci_path(proposal, full)) {
-        report_error(refused);
+    if (const outcome<> made = make_nci_path(proposal, full); !made) {
+        report_failure(made.why());
         *ok = 0;
         return;
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dialog/job_settings.hpp"
+#include "util/outcome.hpp"
 #include "zorb/host_contract.hpp"
 
 namespace zorb {
@@ -22,9 +23,9 @@ void choose_nci_file(char* path, std::uint8_t* ok);
 // Makes name (an NCI file's name as the host completed it, relative or
 // not) the full path that nci_path holds: relative to the current directory,
 // where the host found the file, so that the run, which works in WQIRO,
-// names the same file. nullptr when made; else the refusal's text (the path
-// does not fit 79 characters, or cannot be made) and path is unchanged.
-const char* make_nci_path(const char* name, char (&path)[contract::path_size]);
+// names the same file. On failure (the path does not fit 79 characters, or
+// cannot be made) path is unchanged.
+outcome<> make_nci_path(const char* name, char (&path)[contract::path_size]);
 
 // Replaces a path in text (a buffer of size characters) by its name and
 // extension: C:\JOBS\PART1.NCI becomes PART1.NCI.

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "util/outcome.hpp"
+
 namespace zorb::platform {
 
 // The current directory into buffer (size characters with the NUL). False on
@@ -52,12 +54,22 @@ bool change_directory(const char* path);
 // one step (MoveFileEx with MOVEFILE_REPLACE_EXISTING; rename on POSIX), so
 // that `to` is either the old file or the new one, never a part of either.
 // A `to` with the read-only mark is never replaced, as on Windows (a rename
-// replaces it on POSIX and under Wine). False when it failed; `to` is then
-// untouched.
-bool replace_file(const char* from, const char* to);
+// replaces it on POSIX and under Wine). On failure `to` is untouched, and
+// the failure names `to` with the kind Windows gave (in_use: `from` or `to`
+// is open elsewhere without sharing).
+outcome<> replace_file(const char* from, const char* to);
 
-// Deletes a file; false when it failed (or there was none).
-bool remove_file(const char* path);
+// Deletes a file; the failure (none there, too) names it with its kind.
+outcome<> remove_file(const char* path);
+
+// Whether the file could be opened now for reading and writing, as a
+// rewrite opens it, sharing both with other readers and writers; closed
+// again at once. The failure names the file with its kind: in_use when
+// another program holds it open without sharing (never on POSIX).
+outcome<> try_open(const char* path);
+
+// Waits the given time, milliseconds, before an operation is tried again.
+void pause(unsigned milliseconds);
 
 // What is at a path, as Windows tells it. POSIX stands in with the mode bits:
 // a file that no one may write has the read-only mark (for root too).

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <string>
 
@@ -35,6 +36,18 @@ std::string program_of(const char* command_line) {
         return line.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
     }
     return line.substr(start, line.find(' ', start) - start);
+}
+
+// The kind of a failed call's errno. POSIX has no sharing violations.
+file_fault fault_of(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR: return file_fault::missing;
+        case EACCES:
+        case EPERM:
+        case EROFS: return file_fault::read_only;
+        default: return file_fault::other;
+    }
 }
 
 }  // namespace
@@ -96,16 +109,35 @@ bool change_directory(const char* path) {
     return !native.empty() && ::chdir(native.c_str()) == 0;
 }
 
-bool replace_file(const char* from, const char* to) {
+outcome<> replace_file(const char* from, const char* to) {
     const std::string native_from = path_map::to_native(from);
     const std::string native_to = path_map::to_native(to);
-    if (native_from.empty() || native_to.empty() || state_of(to) == path_state::read_only) return false;
-    return std::rename(native_from.c_str(), native_to.c_str()) == 0;
+    if (native_from.empty() || native_to.empty()) return fail("", to, file_fault::missing);
+    if (state_of(to) == path_state::read_only) return fail("", to, file_fault::read_only);
+    if (std::rename(native_from.c_str(), native_to.c_str()) != 0) return fail("", to, fault_of(errno));
+    return done;
 }
 
-bool remove_file(const char* path) {
+outcome<> remove_file(const char* path) {
     const std::string native = path_map::to_native(path);
-    return !native.empty() && ::unlink(native.c_str()) == 0;
+    if (native.empty()) return fail("", path, file_fault::missing);
+    if (::unlink(native.c_str()) != 0) return fail("", path, fault_of(errno));
+    return done;
+}
+
+outcome<> try_open(const char* path) {
+    const std::string native = path_map::to_native(path);
+    if (native.empty()) return fail("", path, file_fault::missing);
+    const int file = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
+    if (file < 0) return fail("", path, fault_of(errno));
+    ::close(file);
+    return done;
+}
+
+void pause(unsigned milliseconds) {
+    timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
 }
 
 path_state state_of(const char* path) {

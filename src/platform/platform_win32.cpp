@@ -21,6 +21,20 @@ bool current_directory(char* buffer, std::size_t size) {
 
 namespace {
 
+// The kind of the last failed call, as GetLastError tells it.
+file_fault last_fault() {
+    switch (::GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE: return file_fault::missing;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT: return file_fault::read_only;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return file_fault::in_use;
+        default: return file_fault::other;
+    }
+}
+
 // Wide paths as long as the dialog's text.
 constexpr DWORD wide_path_size = 1024;
 
@@ -133,14 +147,29 @@ bool change_directory(const char* path) {
     return ::SetCurrentDirectoryA(path) != 0;
 }
 
-bool replace_file(const char* from, const char* to) {
+outcome<> replace_file(const char* from, const char* to) {
     // Windows refuses to replace a read-only file; Wine does not.
-    if (state_of(to) == path_state::read_only) return false;
-    return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (state_of(to) == path_state::read_only) return fail("", to, file_fault::read_only);
+    if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+        return fail("", to, last_fault());
+    return done;
 }
 
-bool remove_file(const char* path) {
-    return ::DeleteFileA(path) != 0;
+outcome<> remove_file(const char* path) {
+    if (::DeleteFileA(path) == 0) return fail("", path, last_fault());
+    return done;
+}
+
+outcome<> try_open(const char* path) {
+    const HANDLE file = ::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return fail("", path, last_fault());
+    ::CloseHandle(file);
+    return done;
+}
+
+void pause(unsigned milliseconds) {
+    ::Sleep(milliseconds);
 }
 
 path_state state_of(const char* path) {

@@ -4,16 +4,12 @@
 
 #include "host/services.hpp"
 #include "platform/platform.hpp"
-#include "run/job_build.hpp"
+#include "run/run_texts.hpp"
 #include "util/text.hpp"
 
 namespace zorb {
 
 namespace {
-
-constexpr const char* text_name_too_long = "name too long for Qiro and no short name: %s";
-constexpr const char* text_extension_too_long = "NCI file extension too long for Qiro!";
-constexpr const char* text_no_name = "NCI file has no name!";
 
 bool is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
@@ -77,6 +73,13 @@ bool short_directory(const char* directory, char* form, std::size_t size) {
 
 }  // namespace
 
+void directory_of(const char* path, char* directory, std::size_t size) {
+    char part[contract::path_size], name[contract::name_part_size], extension[contract::ext_part_size];
+    host::split_path(path, part, name, extension);
+    part[sizeof part - 1] = '\0';
+    text::copy(directory, size, part);
+}
+
 bool carried_whole(const char* text) {
     for (const char* p = text; *p; ++p)
         if (static_cast<unsigned char>(*p) <= 32 || *p == '=') return false;
@@ -90,14 +93,14 @@ bool qiro_form(const char* path, char* form, std::size_t size, bool (*fits)(cons
            text::copy(form, size, short_form);
 }
 
-const char* make_nci_names(const char* nci_path, std::size_t room_for_name, nci_names& names) {
-    names = {};
+outcome<nci_names> make_nci_names(const char* nci_path, std::size_t room_for_name) {
+    nci_names names{};
     char directory[contract::path_size];
     directory_of(nci_path, directory, sizeof directory);
 
     // The whole name, not the host's name part, which is cut to 15.
     const char* file = file_part(nci_path);
-    if (name_length(file) == 0) return text_no_name;
+    if (name_length(file) == 0) return fail(text_no_name, nci_path);
 
     // The file's own name, else the short form of it; its directory is
     // settled apart, below.
@@ -119,13 +122,16 @@ const char* make_nci_names(const char* nci_path, std::size_t room_for_name, nci_
             if (form && carried_whole(form) && extension_fits(form) &&
                 (!readable || name_length(form) < name_length(readable)))
                 readable = form;
-        if (readable) return name_length(readable) <= short_name_length ? text_qiro_directory_too_long
-                                                                         : text_name_too_long;
-        if (!carried_whole(file) && !(has_short && carried_whole(forms[1]))) return text_blank_in_path;
-        return text_extension_too_long;
+        if (readable)
+            return fail(name_length(readable) <= short_name_length ? text_qiro_directory_too_long
+                                                                   : text_name_too_long,
+                        nci_path);
+        if (!carried_whole(file) && !(has_short && carried_whole(forms[1]))) return fail(text_blank_in_path, nci_path);
+        return fail(text_extension_too_long, nci_path);
     }
-    if (!qiro_form(directory, names.directory, sizeof names.directory, directory_fits)) return text_blank_in_path;
-    return nullptr;
+    if (!qiro_form(directory, names.directory, sizeof names.directory, directory_fits))
+        return fail(text_blank_in_path, nci_path);
+    return names;
 }
 
 }  // namespace zorb

@@ -7,15 +7,14 @@
 
 #include <cstddef>
 
+#include "util/outcome.hpp"
+
 namespace zorb {
 
-// A path that holds a blank (or another character CONFIG.INI's reader ends a
-// value at) and has no short form.
-inline constexpr const char text_blank_in_path[] = "blank in path and no short name: %s";
-
-// The verifier directory, even in its short form, leaves no room in
-// CONFIG.INI's fields for the job's paths.
-inline constexpr const char text_qiro_directory_too_long[] = "Qiro directory path too long!";
+// The directory of a path as the host splits it, with its trailing
+// separator, cut to size. (The job's name and extension are the file's own,
+// not the host's cut parts: make_nci_names.)
+void directory_of(const char* path, char* directory, std::size_t size);
 
 // True when CONFIG.INI's reader takes the text back whole.
 bool carried_whole(const char* text);
@@ -34,10 +33,10 @@ struct nci_names {
 bool qiro_form(const char* path, char* form, std::size_t size, bool (*fits)(const char*, std::size_t));
 
 // The NCI file's names, each in its own form. room_for_name is how many
-// characters the job name may have in the fields that hold it. Null when
-// they are good, else the text that tells the user why not (with `%s` for
-// the file's path). A name of 8.3 size that finds no room is refused for the
-// verifier directory's length, not for the name.
-const char* make_nci_names(const char* nci_path, std::size_t room_for_name, nci_names& names);
+// characters the job name may have in the fields that hold it. The failure
+// names the file and tells why Qiro could not take it; a name of 8.3 size
+// that finds no room is refused for the verifier directory's length, not
+// for the name.
+outcome<nci_names> make_nci_names(const char* nci_path, std::size_t room_for_name);
 
 }  // namespace zorb

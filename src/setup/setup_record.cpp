@@ -9,10 +9,15 @@ static_assert(sizeof(verifier_config::ControlFilename) == control_size);
 static_assert(sizeof(verifier_config::ControlABCcodes) == abc_modes_size);
 
 setup_record& setup() {
+    // The tool table is the library's own storage, made with the record and
+    // never freed: there is no allocation that could fail, and nothing is
+    // left behind when the host unloads the plug-in after each m_main.
+    static tool_record table[max_tools];
     static setup_record record = [] {
         setup_record fresh{};
         fresh.Control = config().ControlFilename;
         fresh.ABC_modes = config().ControlABCcodes;
+        fresh.tools = table;
         return fresh;
     }();
     return record;
@@ -29,13 +34,7 @@ void reset_setup_record() {
     r.stock_count = 0;
     r.stocks[0].shape = shape_box;
     r.n_Tools = 0;
-    // Storage of the library itself rather than the heap: the host unloads
-    // the plug-in after each call of m_main, and a heap table would be lost
-    // every time.
-    static tool_record table[max_tools];
-    if (!r.tools) r.tools = table;
-    if (r.tools)
-        for (std::size_t k = 0; k < max_tools; ++k) r.tools[k] = tool_record{type_tholder, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (std::size_t k = 0; k < max_tools; ++k) r.tools[k] = tool_record{type_tholder, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     for (std::size_t i = 0; i < 6; ++i) r.work_offsets[i] = {0, 0, 0};
     for (float& offset : r.diameter_offsets) offset = 0;
     for (float& offset : r.length_offsets) offset = 0;

@@ -76,7 +76,7 @@ struct setup_record {
     std::int32_t ToolLibMode;  // not written
     char ToolLibrary[tool_library_size];
     std::int32_t n_Tools;  // tool 0 is the tool holder
-    tool_record* tools;    // max_tools records, set by the first reset
+    tool_record* tools;    // the library's own table of max_tools records
     std::int32_t Default_Tool;
     triple ToolChange_position;
     float Default_Height;
@@ -87,11 +87,10 @@ struct setup_record {
 };
 
 // The one record, zero when the library is loaded apart from Control and
-// ABC_modes, which point at the verifier configuration's fields.
+// ABC_modes, which point at the verifier configuration's fields, and tools.
 setup_record& setup();
 
-// The start values of a job build; the first reset points tools at the
-// library's own table of max_tools records.
+// The start values of a job build, the tool table's included.
 void reset_setup_record();
 
 }  // namespace zorb

@@ -14,6 +14,14 @@
 
 add_executable(zorb_job_check ${CMAKE_CURRENT_LIST_DIR}/../scripts/job_check.cpp)
 target_link_libraries(zorb_job_check PRIVATE zorb_warnings)
+if(WIN32)
+  # Holds CONFIG.INI open with no sharing while a session runs, as Qiro does.
+  add_executable(zorb_hold_file ${CMAKE_CURRENT_LIST_DIR}/../scripts/hold_file.cpp)
+  target_link_libraries(zorb_hold_file PRIVATE zorb_warnings)
+  set(zorb_hold_file $<TARGET_FILE:zorb_hold_file>)
+else()
+  set(zorb_hold_file "")
+endif()
 
 # Rows work in a short directory of their own (the plug-in's paths hold 79
 # characters), apart for each build tree.
@@ -34,7 +42,7 @@ function(fault_row name)
   add_test(NAME fault_${name}
     COMMAND ${CMAKE_COMMAND}
       "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DHOST=$<TARGET_FILE:zorb-host> -DPLUGIN=$<TARGET_FILE:zorb>
-      -DJOB_CHECK=$<TARGET_FILE:zorb_job_check> -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures
+      -DJOB_CHECK=$<TARGET_FILE:zorb_job_check> -DHOLD_FILE=${zorb_hold_file} -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures
       -DBASE=/tmp/zft-${zorb_fault_tree}-${zorb_fault_prefix}${index} -DROW_NAME=${name}
       "-DFAULTS=${faults}" "-DEACH=${ROW_EACH}" "-DCONDITION=${ROW_CONDITION}" "-DMESSAGE=${ROW_MESSAGE}"
       "-DKEY=${ROW_KEY}" "-DSTARTS=${ROW_STARTS}" "-DCONFIG=${ROW_CONFIG}"
@@ -73,6 +81,12 @@ fault_row(config_each_write FAULTS "fail write CONFIG.TMP {N}" EACH CONFIG.TMP M
           STARTS 0 CONFIG unchanged)
 fault_row(config_close FAULTS "fail close CONFIG.TMP" MESSAGE "CONFIG.INI!" KEY 1 STARTS 0 CONFIG unchanged)
 fault_row(config_replace CONDITION config_is_directory MESSAGE "CONFIG.INI!" KEY 1 STARTS 0)
+# Held open with no sharing (a running Qiro) for the whole session: tried
+# again for about a second, then told as in use. POSIX has no sharing modes.
+if(WIN32)
+  fault_row(config_in_use CONDITION config_in_use
+            MESSAGE "CONFIG.INI is in use: close Qiro, or wait and run again!" KEY 1 STARTS 0)
+endif()
 # Putting the complete files in place (the host makes the move fail).
 fault_row(setup_file_rename FAULTS "fail rename JOB.STP" MESSAGE "prompt: can't write TEMP\\JOB.STP!" KEY 1
           STARTS 0 CONFIG unchanged)

@@ -11,7 +11,9 @@
 # (a short directory of the row's own), FAULTS (script lines joined by "|";
 # "{N}" is replaced by each write's number when EACH is set), EACH (a file
 # whose every write fails in turn), CONDITION (no_wqiro, not_a_program,
-# config_is_directory, long_home, long_wqiro), MESSAGE (the text the user
+# config_is_directory, config_in_use, long_home, long_wqiro), HOLD_FILE (the
+# program that holds a file open while the session runs, for config_in_use),
+# MESSAGE (the text the user
 # must see once; empty: nothing), KEY (1: the message waits for a key),
 # STARTS (Qiro starts in the faulty session), CONFIG (what becomes of
 # CONFIG.INI in it: unchanged, changed; empty: not looked at).
@@ -142,8 +144,26 @@ function(run_once faults)
   # The faulty session, then (the condition of the disk mended) a clean one.
   # Qiro runs on its own: the first session's Qiro must have read its job
   # before the next run rewrites it, so the starts are awaited in between.
+  if(CONDITION STREQUAL "config_in_use")
+    set(HOLD_COMMAND ${HOLD_FILE} WQIRO/SYSTEM/CONFIG.INI)
+  endif()
   play(${home} ${BASE}/fault.session)
+  set(HOLD_COMMAND "")
   check_transcript(1)
+  if(CONDITION STREQUAL "config_in_use")
+    # Tried again before the user was told, and left as it was.
+    file(READ ${BASE}/trace.txt trace)
+    string(REGEX MATCHALL "fopen\\([^\n]*CONFIG.INI\", \"r\\+\"\\) -> " tries "${trace}")
+    list(LENGTH tries n_tries)
+    if(n_tries LESS 2)
+      fail_row("CONFIG.INI was tried ${n_tries} times, not again while it was in use")
+    endif()
+    file(READ ${home}/WQIRO/SYSTEM/CONFIG.INI now)
+    file(READ ${FIXTURES}/faults/CONFIG.INI before)
+    if(NOT now STREQUAL before)
+      fail_row("CONFIG.INI changed while it was in use")
+    endif()
+  endif()
   # A failed run leaves no file half made beside the job's files.
   if(EXISTS ${home}/WQIRO)
     file(GLOB stray ${home}/WQIRO/TEMP/*.TMP ${home}/WQIRO/TEMP/*.OLD ${home}/WQIRO/SYSTEM/*.TMP)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "run/job_build.hpp"
 #include "run/verification_run.hpp"
 #include "setup/setup_record.hpp"
+#include "support/held_file.hpp"
 #include "support/plugin_session.hpp"
 #include "util/text.hpp"
 #include "verifier.hpp"
@@ -526,5 +528,64 @@ TEST_F(Run, TheDialogsRunItemRunsTheVerification) {
     EXPECT_TRUE(has_line(config_file(), "RVP_Filename = " + qiro + "\\TEMP\\PART1.RVP"));
     EXPECT_TRUE(started(std::chrono::seconds(20)));
 }
+
+// A file of the job held open by another program (Qiro still running on the
+// last job): tried again for about a second, then told as in use, naming the
+// file, with both files as they were. Held only briefly, it is waited for.
+// Windows only: POSIX has no sharing modes.
+#if defined(_WIN32)
+TEST_F(Run, AFileInUseIsTriedAgainThenToldAsInUse) {
+    struct Case {
+        const char* what;
+        const char* held;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"CONFIG.INI", "WQIRO/SYSTEM/CONFIG.INI", "CONFIG.INI is in use: close Qiro, or wait and run again!"},
+        {"the last setup file", "WQIRO/TEMP/PART1.STP", "TEMP\\PART1.STP is in use: close Qiro, or wait and run again!"},
+    };
+    const std::string untouched_config = on_disk(config_of_other_job);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work.native());
+        fs::create_directories(work.native());
+        SetUp();
+        work.write_text("WQIRO/TEMP/PART1.STP", "kept\n");
+        zorb_test::held_file held(work.native_file(c.held).c_str());
+        ASSERT_TRUE(held.held());
+        Host fresh;
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(run_with(fresh, "dialog zorb\nevent 15 16\nkey\nclose confirm\n"), zorb::run_failed);
+        EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(800));
+        held.release();
+        EXPECT_EQ(transcript_count(fresh, c.message), 1) << fresh.transcript_text();
+        EXPECT_EQ(calls_to(fresh, {"host_show_message", "host_show_prompt"}).size(), 1u);
+        EXPECT_EQ(directory_after, home());
+        EXPECT_EQ(work.read_file("WQIRO/SYSTEM/CONFIG.INI"), untouched_config);
+        EXPECT_EQ(work.read_text("WQIRO/TEMP/PART1.STP"), "kept\n");
+        EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.TMP"));
+        EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.OLD"));
+        EXPECT_FALSE(work.has_file("WQIRO/SYSTEM/CONFIG.TMP"));
+        EXPECT_FALSE(started(std::chrono::milliseconds(500)));
+    }
+
+    // Let go of within the retries: the run goes on as if it had been free.
+    fs::remove_all(work.native());
+    fs::create_directories(work.native());
+    SetUp();
+    auto held = std::make_unique<zorb_test::held_file>(work.native_file("WQIRO/SYSTEM/CONFIG.INI").c_str());
+    ASSERT_TRUE(held->held());
+    std::thread let_go([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held->release();
+    });
+    const std::uint8_t result = run();
+    let_go.join();
+    EXPECT_EQ(result, zorb::run_succeeded) << host.transcript_text();
+    EXPECT_EQ(calls_to(host, {"host_show_message", "host_show_prompt"}).size(), 0u) << host.transcript_text();
+    EXPECT_TRUE(started(std::chrono::seconds(10)));
+    expect_clean_job();
+}
+#endif
 
 }  // namespace

@@ -50,13 +50,14 @@ function(expect_told transcript message)
 endfunction()
 
 # zorb-host (the program `host`) plays the scripts in the directory `home`,
+# started through HOLD_COMMAND (a program and its first arguments) when set,
 # tracing every call into ${BASE}/trace.txt; the transcript goes to
 # ${BASE}/transcript.txt and into `transcript`.
 function(play_session host home)
   # Started in `home` rather than told its name: under Wine the host's
   # arguments pass through the ANSI code page, which may not hold it.
   execute_process(
-    COMMAND ${EMULATOR} ${host} --work . --transcript ${BASE}/transcript.txt --trace ${BASE}/trace.txt
+    COMMAND ${EMULATOR} ${HOLD_COMMAND} ${host} --work . --transcript ${BASE}/transcript.txt --trace ${BASE}/trace.txt
             ${PLUGIN} ${ARGN}
     WORKING_DIRECTORY ${home}
     RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_VARIABLE output)

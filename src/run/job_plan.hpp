@@ -1,0 +1,69 @@
+// The plan of one job: the verifier directory, the host's NCI file and every
+// path the job names, made and checked before anything is written, so that
+// a job Qiro could not take refuses the run instead of naming another file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "config/verifier_config.hpp"
+#include "platform/platform.hpp"
+#include "run/qiro_names.hpp"
+#include "util/outcome.hpp"
+
+namespace zorb {
+
+// Buffers of one run, characters with the NUL.
+inline constexpr std::size_t run_directory_size = 80;
+inline constexpr std::size_t job_nci_path_size = 132;
+inline constexpr std::size_t job_name_size = 16;
+inline constexpr std::size_t job_path_size = 256;
+
+struct job_record {
+    char job_nci_path[job_nci_path_size];  // the host's current NCI file
+    std::int32_t job_inch_flag;            // 1: the host works in inches
+};
+
+// The host's NCI file name and unit flag.
+void fill_job_record(job_record& job);
+
+// The file the user chose, told where it was chosen (before the run entered
+// Qiro's directory).
+struct chosen_file {
+    bool found;  // false: the path opened no file where it was chosen
+    platform::file_identity identity;
+};
+
+// Every path the job names.
+struct job_paths {
+    nci_names nci;
+    char setup_file[job_path_size];      // relative to the verifier directory
+    char new_setup_file[job_path_size];  // written first, then put in place
+    char old_setup_file[job_path_size];  // the last one, kept until both are in place
+    char control_file[control_filename_size];
+    char config_directory[config_directory_size];
+    char config_file[job_path_size];
+    char project_name[sizeof verifier_config::Project_Name];
+    char rvp_filename[sizeof verifier_config::RVP_Filename];
+};
+
+struct job_plan {
+    char verifier_directory[run_directory_size];  // as Qiro is told it, maybe short
+    job_record job;
+    job_paths paths;
+    char program[job_path_size];  // the command line that starts Qiro's own program
+};
+
+// The plan of the job, with the verifier directory as the current directory
+// (entered by its short name when the code page cannot spell it). The
+// failure tells why the job cannot be made: the directory, a name Qiro could
+// not take, no Qiro program, no stock.
+outcome<job_plan> plan_job();
+
+// Whether Qiro, started in the verifier directory, opens the chosen file by
+// the names it is given: short names alike, a file named like another's short
+// form or a relative name would send it to another toolpath. Without a chosen
+// file, the job's NCI path is told from the current directory.
+outcome<> check_qiro_reads_chosen_file(const job_plan& plan, const chosen_file* chosen);
+
+}  // namespace zorb
