@@ -16,7 +16,9 @@ namespace {
 // A fresh directory of the test's own, current while the test runs.
 struct scratch_directory {
     fs::path saved = fs::current_path();
-    fs::path root = fs::temp_directory_path() / "zorb-identity-test";
+    // One per test: CTest runs the cases of this file side by side.
+    fs::path root = fs::temp_directory_path() /
+                    (std::string("zorb-identity-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     scratch_directory() {
         fs::remove_all(root);
         fs::create_directories(root);
