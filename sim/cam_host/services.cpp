@@ -42,6 +42,17 @@ using contract::item_state::redisplay;
 // The tag a broken rule of the contract cites.
 const char* tag(contract::moment m) { return contract::tag_of(m); }
 
+// The moments this host checks, as the contract's rows give them: a row that
+// changes its moment stops here until its check follows.
+using contract::moment;
+static_assert(contract::when::end_plugin == moment::last_call);
+static_assert(contract::when::get_menu_choice == moment::after_show_menu);
+static_assert(contract::when::pick_point == moment::dialog_hidden);
+static_assert(contract::when::run_dialog == moment::no_dialog_running);
+static_assert(contract::when::set_item == moment::inside_run_dialog);
+static_assert(contract::when::refresh_dialog == moment::inside_run_dialog);
+static_assert(contract::when::show_dialog == moment::inside_run_dialog);
+
 const char* label_of(const Impl& h, int item) {
     const DialogItem* d = h.definitions.item(item);
     return d ? d->label.c_str() : "?";
@@ -57,7 +68,7 @@ Impl& host_for(const char* service) {
     Impl* h = active_host;
     if (!h) {
         std::fprintf(stderr, "zorb-host: %s called outside a session %s\n", service,
-                     tag(contract::moment::before_end));
+                     tag(moment::before_end));
         std::abort();
     }
     if (++h->calls > h->call_limit && h->call_limit > 0)
@@ -66,8 +77,7 @@ Impl& host_for(const char* service) {
                 h->call_limit, service);
     if (h->ended)
         h->fail("%s called after host_end_plugin: the screen belongs to the host again %s", service,
-                tag(std::strcmp(service, "host_end_plugin") == 0 ? contract::moment::last_call
-                                                                  : contract::moment::before_end));
+                tag(std::strcmp(service, "host_end_plugin") == 0 ? contract::when::end_plugin : moment::before_end));
     return *h;
 }
 
@@ -135,7 +145,7 @@ std::string stream_name(Impl& h, std::FILE* stream) {
 
 // The services on the running dialog take the handle the item callback got.
 void check_handle(Impl& h, contract::dialog_handle handle, const char* service) {
-    const char* rule = tag(contract::moment::inside_run_dialog);
+    const char* rule = tag(moment::inside_run_dialog);
     if (!h.dialog_running) h.fail("%s(%d) while no dialog is running %s", service, handle, rule);
     if (handle != zorb_dialog_handle)
         h.fail("%s with handle %d, but dialog zorb runs with handle %d %s", service, handle, zorb_dialog_handle,
@@ -395,7 +405,7 @@ void host_get_menu_choice(std::int16_t* choice) {
     Impl& h = host_for("host_get_menu_choice");
     if (!h.menu_on_show)
         h.fail("host_get_menu_choice while no menu is on show (host_show_menu first) %s",
-               tag(contract::moment::after_show_menu));
+               tag(contract::when::get_menu_choice));
     const Step& step = h.expect(Step::menu, "a menu choice (host_get_menu_choice)");
     *choice = static_cast<std::int16_t>(step.number);
     const std::int32_t entries = h.definitions.menus.at(h.menu_shown);
@@ -438,7 +448,7 @@ void host_pick_point(double* point, std::uint8_t* ok) {
     // The dialog covers the graphics window: the user picks only once it is hidden.
     if (h.dialog_running && !h.dialog_hidden)
         h.fail("host_pick_point while dialog zorb is shown: it covers the graphics window (hide it first) %s",
-               tag(contract::moment::dialog_hidden));
+               tag(contract::when::pick_point));
     const Step& step = h.expect(Step::pick, "a point pick (host_pick_point)");
     if (step.cancel) {
         *ok = 0;
@@ -609,7 +619,7 @@ void open_dialog(Impl& h, const char* name) {
     if (!name) h.fail("host_run_dialog with a null name");
     if (h.dialog_running)
         h.fail("host_run_dialog(\"%s\") while dialog zorb is already running %s", name,
-               tag(contract::moment::no_dialog_running));
+               tag(contract::when::run_dialog));
     if (h.definitions.dialog != name)
         h.fail("host_run_dialog(%s): the host has only the dialog \"%s\"", name, h.definitions.dialog.c_str());
     const Step& open = h.expect(Step::dialog, "dialog \"zorb\" to run (host_run_dialog)");

@@ -23,7 +23,7 @@ namespace {
 
 // Rebuilds the box from the toolpath; true when the box is valid.
 bool measure_toolpath(job_settings& record) {
-    return fit_stock_to_toolpath(record, record.nci_path, 0, true);
+    return fit_stock_to_toolpath(record, record.nci_path, no_dialog, true);
 }
 
 // What follows a new file, typed or chosen: it becomes the job, and the

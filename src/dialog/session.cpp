@@ -39,7 +39,7 @@ bool prepare_job(job_settings& record, std::uint8_t* confirmed) {
 void show_job(job_settings& record, contract::dialog_handle dialog) {
     take_nci_file(record);
     hide_dialog(dialog);
-    fit_stock_to_toolpath(record, record.nci_path, 0, true);
+    fit_stock_to_toolpath(record, record.nci_path, no_dialog, true);
     draw_stock_box(record, no_dialog, screen_redraw::yes);
     show_toolpath(record.nci_path);
     show_dialog(dialog);
