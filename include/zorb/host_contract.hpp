@@ -1,8 +1,10 @@
 // The contract between the CAM host and the zorb plug-in.
 //
 // One header for both sides: the plug-in calls the host only through the
-// services listed here, and every host (the real one, the stand-in in sim/)
-// serves them with exactly these types. All routines use the C calling
+// services listed here, each at the moment its row names, and every host
+// (the real one, the stand-in in sim/) serves them with exactly these types.
+// The values both sides rely on (events, item states, the stock box's tag,
+// text numbers) are defined here too. All routines use the C calling
 // convention (cdecl on i686).
 //
 // The host hands m_main a table of 1206 words. Word 0 is the interface
