@@ -142,7 +142,7 @@ const Step& default_answer(Step::Kind kind) {
     static const Step answers[] = {
         [] { Step s; s.kind = Step::choose_file; s.cancel = true; return s; }(),
         [] { Step s; s.kind = Step::pick; s.cancel = true; return s; }(),
-        [] { Step s; s.kind = Step::menu; s.number = 11; return s; }(),
+        [] { Step s; s.kind = Step::menu; s.number = contract::menu_done; return s; }(),
         [] { Step s; s.kind = Step::input; s.cancel = true; return s; }(),
         [] { Step s; s.kind = Step::key; return s; }(),
         [] { Step s; s.kind = Step::dialog; s.text = "zorb"; return s; }(),
@@ -224,35 +224,21 @@ bool Host::load_script_text(std::string_view text, const std::string& name, cons
 
 const std::string& Host::error() const { return impl_->script_error; }
 
-RunResult Host::run(const Plugin& plugin) {
-    Impl& h = *impl_;
-    RunResult result;
-    if (!h.script) {
-        result.error = h.script_error.empty() ? "no script loaded" : h.script_error;
-        return result;
-    }
-    if (!plugin.m_main || !plugin.item_callback || !plugin.dlg_string || !plugin.dlg_real) {
-        result.error = "the plug-in lacks one of m_main, fncb_zorb, dlg_string, dlg_real";
-        return result;
-    }
-    if (active_host) {
-        result.error = "a session is already running";
-        return result;
-    }
+namespace {
 
-    // The session's current directory.
-    std::error_code failed;
-    const std::filesystem::path previous = std::filesystem::current_path(failed);
-    if (!h.work_directory.empty()) {
-        std::filesystem::current_path(h.work_directory, failed);
-        if (failed) {
-            result.error = "cannot enter the work directory " + h.work_directory;
-            return result;
-        }
-    }
-    const std::string work = windows_directory(std::filesystem::current_path().string());
+// Why the host cannot run a session at all; empty when it can.
+std::string refusal(const Host::Impl& h, const Plugin& plugin) {
+    if (!h.script) return h.script_error.empty() ? "no script loaded" : h.script_error;
+    if (!plugin.m_main || !plugin.item_callback || !plugin.dlg_string || !plugin.dlg_real)
+        return "the plug-in lacks one of m_main, fncb_zorb, dlg_string, dlg_real";
+    if (active_host) return "a session is already running";
+    return {};
+}
 
-    // The script's state.
+// The script with its placeholders expanded for the work directory, and the
+// host's variables and drawing as the script sets them; the error when a
+// text does not fit the host's variable.
+std::string take_script(Host::Impl& h, const std::string& work) {
     h.run = *h.script;
     if (h.run.directory.empty()) h.run.directory = work;
     expand_placeholders(h.run, work);
@@ -263,12 +249,9 @@ RunResult Host::run(const Plugin& plugin) {
     };
     for (const auto& [value, buffer] : texts) {
         if (!*value) continue;
-        if ((*value)->size() >= buffer.second) {
-            result.error = h.run.name + ": " + **value + " does not fit the host's " +
-                           std::to_string(buffer.second) + " characters";
-            std::filesystem::current_path(previous, failed);
-            return result;
-        }
+        if ((*value)->size() >= buffer.second)
+            return h.run.name + ": " + **value + " does not fit the host's " + std::to_string(buffer.second) +
+                   " characters";
         std::snprintf(buffer.first, buffer.second, "%s", (*value)->c_str());
     }
     if (h.run.metric) h.vars.metric_flag = *h.run.metric;
@@ -282,8 +265,11 @@ RunResult Host::run(const Plugin& plugin) {
         h.drawing.push_back(entity);
         h.alive.push_back(true);
     }
+    return {};
+}
 
-    // The session.
+// A fresh session's state and interface table.
+void start_session(Host::Impl& h, const Plugin& plugin, const std::string& work) {
     h.plugin = plugin;
     h.next_step = 0;
     h.drawing_at_close.reset();
@@ -296,58 +282,22 @@ RunResult Host::run(const Plugin& plugin) {
     h.error.clear();
     build_table(h);
     h.say("session: %s, work directory %s", h.run.name.c_str(), work.c_str());
-    // The watched files as the session found them (absent: nullopt).
-    std::vector<std::pair<std::string, std::optional<std::string>>> watched;
+}
+
+// The watched files as the session found them (absent: nullopt).
+using watched_files = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+watched_files read_watched(const Host::Impl& h) {
+    watched_files watched;
     for (const std::string& name : h.run.watched) {
         std::string native = native_path(name);
         if (is_relative(name)) native = (std::filesystem::current_path() / native).string();
         watched.emplace_back(native, read_whole(native));
     }
-    watch_file_moves(nullptr);
-    active_host = &h;
-    result.returned = call_guarded(h, plugin.m_main, result.m_main_result);
-    active_host = nullptr;
+    return watched;
+}
 
-    // The checks of a finished session; the first failure is the error.
-    if (!result.returned) {
-        result.error = h.error;
-    } else {
-        // What the number means, by the contract.
-        if ((result.m_main_result & 0xFF) == 0)
-            h.say("m_main returned %d (the plug-in refused the interface version)", result.m_main_result);
-        else
-            h.say("m_main returned %d (the session is over; %d is the count of the plug-in's open standard "
-                  "streams, which it flushed)",
-                  result.m_main_result, result.m_main_result);
-        // The plug-in changes directory while it builds a job; the user's
-        // session must find itself where it was.
-        const std::string left = windows_directory(std::filesystem::current_path(failed).string());
-        if (left != work) h.say("current directory left at %s, not %s", left.c_str(), work.c_str());
-        std::string problem;
-        if ((result.m_main_result & 0xFF) == 0) {
-            problem = "the plug-in refused the interface table (word 0 now holds " + std::to_string(h.table[0]) + ")";
-        } else if (h.next_step < h.run.steps.size() && !h.lenient) {
-            const Step& s = h.run.steps[h.next_step];
-            problem = h.run.name + ":" + std::to_string(s.line) + ": '" + step_name(s.kind) +
-                      "' was never asked for: the session ended before it";
-        } else if (!h.streams.empty()) {
-            problem = "the plug-in left " + std::to_string(h.streams.size()) + " file(s) open:";
-            for (const auto& [stream, s] : h.streams) problem += " " + s.path;
-        } else if (!h.ended) {
-            problem = "m_main returned without handing the screen back (host_end_plugin)";
-        }
-        if (!problem.empty()) h.say("host check fails: %s", problem.c_str());
-        result.error = problem;
-    }
-    if (const char* buffer = broken_guard(h.vars)) {
-        const std::string problem = std::string("the plug-in wrote past the end of ") + buffer;
-        h.say("host check fails: %s", problem.c_str());
-        if (result.error.empty()) result.error = problem;
-        set_guards(h.vars);
-    }
-    for (const auto& [stream, s] : h.streams) std::fclose(stream);
-    h.streams.clear();
-    h.dialog_running = false;
+void report_watched(Host::Impl& h, const watched_files& watched) {
     for (std::size_t i = 0; i < watched.size(); ++i) {
         const auto now = read_whole(watched[i].first);
         const char* name = h.run.watched[i].c_str();
@@ -355,6 +305,104 @@ RunResult Host::run(const Plugin& plugin) {
         else if (!now) h.say("watched file %s: removed", name);
         else h.say("watched file %s: %s, %zu bytes", name, watched[i].second ? "changed" : "created", now->size());
     }
+}
+
+// What m_main's result means, by the contract.
+void say_result(Host::Impl& h, std::int32_t result) {
+    if ((result & 0xFF) == 0)
+        h.say("m_main returned %d (the plug-in refused the interface version)", result);
+    else
+        h.say("m_main returned %d (the session is over; %d is the count of the plug-in's open standard "
+              "streams, which it flushed)",
+              result, result);
+}
+
+// The checks of a session whose m_main returned; the first failure, or
+// empty.
+std::string check_returned(Host::Impl& h, std::int32_t result, const std::string& work) {
+    // The plug-in changes directory while it builds a job; the user's
+    // session must find itself where it was.
+    std::error_code failed;
+    const std::string left = windows_directory(std::filesystem::current_path(failed).string());
+    if (left != work) h.say("current directory left at %s, not %s", left.c_str(), work.c_str());
+    std::string problem;
+    if ((result & 0xFF) == 0) {
+        problem = "the plug-in refused the interface table (word 0 now holds " + std::to_string(h.table[0]) + ")";
+    } else if (h.next_step < h.run.steps.size() && !h.lenient) {
+        const Step& s = h.run.steps[h.next_step];
+        problem = h.run.name + ":" + std::to_string(s.line) + ": '" + step_name(s.kind) +
+                  "' was never asked for: the session ended before it";
+    } else if (!h.streams.empty()) {
+        problem = "the plug-in left " + std::to_string(h.streams.size()) + " file(s) open:";
+        for (const auto& [stream, s] : h.streams) problem += " " + s.path;
+        problem += std::string(" ") + contract::tag_m_main_leaves_clean;
+    } else if (!h.ended) {
+        problem = std::string("m_main returned without handing the screen back (host_end_plugin) ") +
+                  contract::tag_m_main_leaves_clean;
+    }
+    if (!problem.empty()) h.say("host check fails: %s", problem.c_str());
+    return problem;
+}
+
+// A write past one of the host's text buffers; empty when none.
+std::string check_guards(Host::Impl& h) {
+    const char* buffer = broken_guard(h.vars);
+    if (!buffer) return {};
+    const std::string problem = std::string("the plug-in wrote past the end of ") + buffer;
+    h.say("host check fails: %s", problem.c_str());
+    set_guards(h.vars);
+    return problem;
+}
+
+// The streams the plug-in left open are closed for it.
+void close_left_streams(Host::Impl& h) {
+    for (const auto& [stream, s] : h.streams) std::fclose(stream);
+    h.streams.clear();
+    h.dialog_running = false;
+}
+
+}  // namespace
+
+RunResult Host::run(const Plugin& plugin) {
+    Impl& h = *impl_;
+    RunResult result;
+    result.error = refusal(h, plugin);
+    if (!result.error.empty()) return result;
+
+    // The session's current directory.
+    std::error_code failed;
+    const std::filesystem::path previous = std::filesystem::current_path(failed);
+    if (!h.work_directory.empty()) {
+        std::filesystem::current_path(h.work_directory, failed);
+        if (failed) {
+            result.error = "cannot enter the work directory " + h.work_directory;
+            return result;
+        }
+    }
+    const std::string work = windows_directory(std::filesystem::current_path().string());
+
+    result.error = take_script(h, work);
+    if (!result.error.empty()) {
+        std::filesystem::current_path(previous, failed);
+        return result;
+    }
+    start_session(h, plugin, work);
+    const watched_files watched = read_watched(h);
+    watch_file_moves(nullptr);
+    active_host = &h;
+    result.returned = call_guarded(h, plugin.m_main, result.m_main_result);
+    active_host = nullptr;
+
+    if (!result.returned) {
+        result.error = h.error;
+    } else {
+        say_result(h, result.m_main_result);
+        result.error = check_returned(h, result.m_main_result, work);
+    }
+    const std::string overrun = check_guards(h);
+    if (result.error.empty()) result.error = overrun;
+    close_left_streams(h);
+    report_watched(h, watched);
     std::filesystem::current_path(previous, failed);
     result.ok = result.error.empty();
     return result;

@@ -235,7 +235,7 @@ private:
         } else if (key == "menu") {
             if (!count(2, 2, "menu <choice>|done", why)) return false;
             st.kind = Step::menu;
-            if (w_[1] == "done") st.number = 11;
+            if (w_[1] == "done") st.number = contract::menu_done;
             else if (!integer(1, -32768, 32767, st.number, why)) return false;
         } else if (key == "input") {
             if (!count(2, 2, "input <number>|cancel", why)) return false;

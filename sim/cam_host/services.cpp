@@ -22,9 +22,6 @@ using Impl = Host::Impl;
 // ---------------------------------------------------------------------------
 // The host's texts, menus and dialog layout: the definitions file's.
 
-// Menu choices from this on end a menu (the host's "done").
-constexpr std::int16_t menu_done = 11;
-
 const char* text_of(const Impl& h, std::int32_t number) {
     const std::string* text = h.definitions.text(number);
     return text ? text->c_str() : nullptr;
@@ -37,9 +34,24 @@ ItemKind kind_of(const Impl& h, int item) {
     return d ? d->kind : ItemKind::label;
 }
 
-constexpr int item_chosen = 0x20;
-constexpr int item_not_chosen = 0x40;
-constexpr int item_redisplay = 8;
+using contract::menu_done;
+using contract::item_state::chosen;
+using contract::item_state::not_chosen;
+using contract::item_state::redisplay;
+
+// The tag a broken rule of the contract cites.
+const char* tag(contract::moment m) { return contract::tag_of(m); }
+
+// The moments this host checks, as the contract's rows give them: a row that
+// changes its moment stops here until its check follows.
+using contract::moment;
+static_assert(contract::when::end_plugin == moment::last_call);
+static_assert(contract::when::get_menu_choice == moment::after_show_menu);
+static_assert(contract::when::pick_point == moment::dialog_hidden);
+static_assert(contract::when::run_dialog == moment::no_dialog_running);
+static_assert(contract::when::set_item == moment::inside_run_dialog);
+static_assert(contract::when::refresh_dialog == moment::inside_run_dialog);
+static_assert(contract::when::show_dialog == moment::inside_run_dialog);
 
 const char* label_of(const Impl& h, int item) {
     const DialogItem* d = h.definitions.item(item);
@@ -55,14 +67,17 @@ const char* label_of(const Impl& h, int item) {
 Impl& host_for(const char* service) {
     Impl* h = active_host;
     if (!h) {
-        std::fprintf(stderr, "zorb-host: %s called outside a session\n", service);
+        std::fprintf(stderr, "zorb-host: %s called outside a session %s\n", service,
+                     tag(moment::before_end));
         std::abort();
     }
     if (++h->calls > h->call_limit && h->call_limit > 0)
         h->fail("more than %ld service calls without reading anything: the plug-in seems to be stuck in a loop "
                 "(last: %s)",
                 h->call_limit, service);
-    if (h->ended) h->fail("%s called after host_end_plugin: the screen belongs to the host again", service);
+    if (h->ended)
+        h->fail("%s called after host_end_plugin: the screen belongs to the host again %s", service,
+                tag(std::strcmp(service, "host_end_plugin") == 0 ? contract::when::end_plugin : moment::before_end));
     return *h;
 }
 
@@ -128,10 +143,13 @@ std::string stream_name(Impl& h, std::FILE* stream) {
     return id + found->second.path;
 }
 
+// The services on the running dialog take the handle the item callback got.
 void check_handle(Impl& h, contract::dialog_handle handle, const char* service) {
-    if (!h.dialog_running) h.fail("%s(%d) while no dialog is running", service, handle);
+    const char* rule = tag(moment::inside_run_dialog);
+    if (!h.dialog_running) h.fail("%s(%d) while no dialog is running %s", service, handle, rule);
     if (handle != zorb_dialog_handle)
-        h.fail("%s with handle %d, but dialog zorb runs with handle %d", service, handle, zorb_dialog_handle);
+        h.fail("%s with handle %d, but dialog zorb runs with handle %d %s", service, handle, zorb_dialog_handle,
+               rule);
 }
 
 std::string real_text(double v) {
@@ -300,10 +318,10 @@ void host_redraw_screen() {
     for (std::size_t i = 0; i < h.drawing.size(); ++i) {
         if (!h.alive[i]) continue;
         ++lines;
-        if (h.drawing[i].line.tag == 999) ++tagged;
+        if (h.drawing[i].line.tag == contract::stock_box_tag) ++tagged;
     }
-    h.say("graphics window redrawn: %d lines in the drawing, %d of them tagged 999 (the stock box)", lines,
-          tagged);
+    h.say("graphics window redrawn: %d lines in the drawing, %d of them tagged %d (the stock box)", lines, tagged,
+          contract::stock_box_tag);
 }
 
 void host_end_plugin() {
@@ -385,7 +403,9 @@ void host_show_menu(std::int32_t menu, std::int32_t entries) {
 
 void host_get_menu_choice(std::int16_t* choice) {
     Impl& h = host_for("host_get_menu_choice");
-    if (!h.menu_on_show) h.fail("host_get_menu_choice while no menu is on show (host_show_menu first)");
+    if (!h.menu_on_show)
+        h.fail("host_get_menu_choice while no menu is on show (host_show_menu first) %s",
+               tag(contract::when::get_menu_choice));
     const Step& step = h.expect(Step::menu, "a menu choice (host_get_menu_choice)");
     *choice = static_cast<std::int16_t>(step.number);
     const std::int32_t entries = h.definitions.menus.at(h.menu_shown);
@@ -427,7 +447,8 @@ void host_pick_point(double* point, std::uint8_t* ok) {
     Impl& h = host_for("host_pick_point");
     // The dialog covers the graphics window: the user picks only once it is hidden.
     if (h.dialog_running && !h.dialog_hidden)
-        h.fail("host_pick_point while dialog zorb is shown: it covers the graphics window (hide it first)");
+        h.fail("host_pick_point while dialog zorb is shown: it covers the graphics window (hide it first) %s",
+               tag(contract::when::pick_point));
     const Step& step = h.expect(Step::pick, "a point pick (host_pick_point)");
     if (step.cancel) {
         *ok = 0;
@@ -536,7 +557,7 @@ ItemDisplay capture(Impl& h, int item) {
             d.text = real_text(d.real);
             break;
         case ItemKind::choice:
-            d.text = d.state == item_chosen ? "chosen" : d.state == item_not_chosen ? "not chosen" : "unset";
+            d.text = d.state == chosen ? "chosen" : d.state == not_chosen ? "not chosen" : "unset";
             break;
         case ItemKind::button:
         case ItemKind::label:
@@ -549,10 +570,10 @@ void host_set_item(contract::dialog_handle handle, std::int32_t item, std::int32
     Impl& h = host_for("host_set_item");
     check_handle(h, handle, "host_set_item");
     if (!h.definitions.item(item)) h.fail("host_set_item: dialog zorb has no item %d", item);
-    if (state != item_chosen && state != item_not_chosen && state != item_redisplay)
+    if (state != chosen && state != not_chosen && state != redisplay)
         h.fail("host_set_item(%d, %d, 0x%X): the host knows the states 0x20, 0x40 and 8", handle, item, state);
     h.note("host_set_item(%d, %d, 0x%X)", handle, item, state);
-    if (state != item_redisplay) {
+    if (state != redisplay) {
         h.item_states[item] = state;
         return;
     }
@@ -576,8 +597,9 @@ void host_refresh_dialog(contract::dialog_handle handle) {
 void host_show_dialog(contract::dialog_handle handle, std::int32_t show) {
     Impl& h = host_for("host_show_dialog");
     check_handle(h, handle, "host_show_dialog");
-    if (show != 0 && show != 1) h.fail("host_show_dialog(%d, %d): show is 0 or 1", handle, show);
-    h.dialog_hidden = show == 0;
+    if (show != contract::dialog_hide && show != contract::dialog_show)
+        h.fail("host_show_dialog(%d, %d): show is 0 or 1", handle, show);
+    h.dialog_hidden = show == contract::dialog_hide;
     h.note("host_show_dialog(%d, %d)", handle, show);
     h.say(show ? "dialog shown" : "dialog hidden");
 }
@@ -591,72 +613,80 @@ void call_item(Impl& h, int item, std::int32_t event) {
     h.plugin.item_callback(record);
 }
 
-// Runs dialog "zorb": each of its items gets the shown event (1) as the dialog
-// opens, then the script's events, until the script closes it. The events'
-// values go into dlg_string or dlg_real first, as a real dialog leaves the
-// typed value there.
-std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a, std::int32_t b,
-                             contract::dialog_handle parent, std::int32_t c, std::int32_t d) {
-    Impl& h = host_for("host_run_dialog");
+// The dialog opens if the host holds it, none runs yet and the script
+// expects it; each of its items is then shown.
+void open_dialog(Impl& h, const char* name) {
     if (!name) h.fail("host_run_dialog with a null name");
-    if (h.dialog_running) h.fail("host_run_dialog(\"%s\") while dialog zorb is already running", name);
+    if (h.dialog_running)
+        h.fail("host_run_dialog(\"%s\") while dialog zorb is already running %s", name,
+               tag(contract::when::run_dialog));
     if (h.definitions.dialog != name)
         h.fail("host_run_dialog(%s): the host has only the dialog \"%s\"", name, h.definitions.dialog.c_str());
     const Step& open = h.expect(Step::dialog, "dialog \"zorb\" to run (host_run_dialog)");
     if (open.text != name)
         h.fail("%s:%d: the script expects dialog \"%s\", the plug-in runs \"%s\"", h.run.name.c_str(), open.line,
                open.text.c_str(), name);
-    h.note("host_run_dialog(\"%s\", %d, %d, %d, %d, %d, %d)", name, mode, a, b, parent, c, d);
+}
+
+void show_items(Impl& h) {
     h.say("dialog zorb opens");
     h.dialog_running = true;
     h.dialog_hidden = false;
-    for (const auto& entry : h.definitions.items) call_item(h, entry.first, 1);
+    for (const auto& entry : h.definitions.items) call_item(h, entry.first, contract::event::shown);
+}
 
-    std::int32_t close_number = 0;  // confirmed, when a lenient host's script ends
-    for (;;) {
-        // A lenient host drops what answers nothing here and closes at the end.
-        while (h.lenient && h.next_step < h.run.steps.size() && h.run.steps[h.next_step].kind != Step::event &&
-               h.run.steps[h.next_step].kind != Step::close)
-            ++h.next_step;
-        if (h.lenient && h.next_step >= h.run.steps.size()) {
-            if (h.dialog_hidden)
-                h.fail("the user cannot close dialog zorb: the plug-in hid it and did not show it again");
-            break;
-        }
-        if (h.next_step >= h.run.steps.size())
-            h.fail("%s:%d: the script ends here, but dialog zorb is open: close it with 'close confirm' or "
-                   "'close cancel'",
-                   h.run.name.c_str(), h.last_line());
-        const Step& step = h.run.steps[h.next_step];
-        if (step.kind != Step::event && step.kind != Step::close)
-            h.fail("%s:%d: '%s' answers nothing: dialog zorb waits for an event or a close", h.run.name.c_str(),
-                   step.line, step_name(step.kind));
-        if (h.dialog_hidden)
-            h.fail("%s:%d: the user cannot work dialog zorb: the plug-in hid it and did not show it again",
-                   h.run.name.c_str(), step.line);
+// The user's next act on the open dialog: an event or a close. Null when a
+// lenient host's script has nothing more for the dialog (it then closes,
+// confirmed). The dialog must be shown for the user to act on it.
+const Step* next_dialog_step(Impl& h) {
+    // A lenient host drops what answers nothing here and closes at the end.
+    while (h.lenient && h.next_step < h.run.steps.size() && h.run.steps[h.next_step].kind != Step::event &&
+           h.run.steps[h.next_step].kind != Step::close)
         ++h.next_step;
-        if (step.kind == Step::close) {
-            close_number = step.number;
-            break;
-        }
-        if (step.has_text) {
-            std::snprintf(h.plugin.dlg_string, contract::dialog_string_size, "%s", step.text.c_str());
-            h.say("user: item %d (%s) typed %s, event %d", step.number, label_of(h, step.number),
-                  quoted(step.text.c_str()).c_str(), step.code);
-        } else if (step.has_real) {
-            *h.plugin.dlg_real = step.values[0];
-            h.say("user: item %d (%s) set to %s, event %d", step.number, label_of(h, step.number),
-                  real_text(step.values[0]).c_str(), step.code);
-        } else {
-            h.say("user: item %d (%s), event %d", step.number, label_of(h, step.number), step.code);
-        }
-        // What the user typed is what the item holds now: a later
-        // host_refresh_dialog shows it, whatever the plug-in makes of it.
-        if ((step.has_text || step.has_real) &&
-            (kind_of(h, step.number) == ItemKind::text || kind_of(h, step.number) == ItemKind::number))
-            h.shown[step.number] = capture(h, step.number);
-        call_item(h, step.number, step.code);
+    if (h.lenient && h.next_step >= h.run.steps.size()) {
+        if (h.dialog_hidden)
+            h.fail("the user cannot close dialog zorb: the plug-in hid it and did not show it again %s",
+                   contract::tag_dialog_shown_on_return);
+        return nullptr;
     }
+    if (h.next_step >= h.run.steps.size())
+        h.fail("%s:%d: the script ends here, but dialog zorb is open: close it with 'close confirm' or "
+               "'close cancel'",
+               h.run.name.c_str(), h.last_line());
+    const Step& step = h.run.steps[h.next_step];
+    if (step.kind != Step::event && step.kind != Step::close)
+        h.fail("%s:%d: '%s' answers nothing: dialog zorb waits for an event or a close", h.run.name.c_str(),
+               step.line, step_name(step.kind));
+    if (h.dialog_hidden)
+        h.fail("%s:%d: the user cannot work dialog zorb: the plug-in hid it and did not show it again %s",
+               h.run.name.c_str(), step.line, contract::tag_dialog_shown_on_return);
+    ++h.next_step;
+    return &step;
+}
+
+// What the user typed goes into dlg_string or dlg_real, as a real dialog
+// leaves it there before the callback, and is what the item holds now: a
+// later host_refresh_dialog shows it, whatever the plug-in makes of it.
+void take_user_input(Impl& h, const Step& step) {
+    if (step.has_text) {
+        std::snprintf(h.plugin.dlg_string, contract::dialog_string_size, "%s", step.text.c_str());
+        h.say("user: item %d (%s) typed %s, event %d", step.number, label_of(h, step.number),
+              quoted(step.text.c_str()).c_str(), step.code);
+    } else if (step.has_real) {
+        *h.plugin.dlg_real = step.values[0];
+        h.say("user: item %d (%s) set to %s, event %d", step.number, label_of(h, step.number),
+              real_text(step.values[0]).c_str(), step.code);
+    } else {
+        h.say("user: item %d (%s), event %d", step.number, label_of(h, step.number), step.code);
+    }
+    if ((step.has_text || step.has_real) &&
+        (kind_of(h, step.number) == ItemKind::text || kind_of(h, step.number) == ItemKind::number))
+        h.shown[step.number] = capture(h, step.number);
+}
+
+// The dialog closes with the script's result; the drawing as it closes is
+// the picture's.
+std::int16_t close_dialog(Impl& h, std::int32_t close_number) {
     const auto result = static_cast<std::int16_t>(close_number);
     h.dialog_running = false;
     h.drawing_at_close.emplace();
@@ -666,6 +696,26 @@ std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a
     const bool confirmed = result >= 0 && (result & 0xFF) == 0;
     h.say("dialog zorb closes: %s (result %d)", confirmed ? "confirmed" : "cancelled", result);
     return result;
+}
+
+// Runs dialog "zorb": each of its items gets the shown event as the dialog
+// opens, then the script's events, until the script closes it.
+std::int16_t host_run_dialog(const char* name, std::int32_t mode, std::int32_t a, std::int32_t b,
+                             contract::dialog_handle parent, std::int32_t c, std::int32_t d) {
+    Impl& h = host_for("host_run_dialog");
+    open_dialog(h, name);
+    h.note("host_run_dialog(\"%s\", %d, %d, %d, %d, %d, %d)", name, mode, a, b, parent, c, d);
+    show_items(h);
+    std::int32_t close_number = 0;  // confirmed, when a lenient host's script ends
+    while (const Step* step = next_dialog_step(h)) {
+        if (step->kind == Step::close) {
+            close_number = step->number;
+            break;
+        }
+        take_user_input(h, *step);
+        call_item(h, step->number, step->code);
+    }
+    return close_dialog(h, close_number);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "dialog/dialog_items.hpp"
 #include "dialog/job_settings.hpp"
 #include "dialog/nci_choice.hpp"
+#include "dialog/session.hpp"
 #include "dialog/stock_drawing.hpp"
 #include "toolpath/nci_fit.hpp"
 #include "toolpath/stock_box.hpp"
@@ -20,23 +21,16 @@ namespace zorb {
 
 namespace {
 
-constexpr std::int32_t message_file_missing = 10000;
-
 // Rebuilds the box from the toolpath; true when the box is valid.
 bool measure_toolpath(job_settings& record) {
-    return fit_stock_to_toolpath(record, record.nci_path, 0, true);
+    return fit_stock_to_toolpath(record, record.nci_path, no_dialog, true);
 }
 
-// What follows a new file, typed or chosen: it becomes the job, is measured
-// and shown.
+// What follows a new file, typed or chosen: it becomes the job, and the
+// dialog shows it.
 void after_new_file(job_settings& record, const contract::item_record& item) {
-    take_nci_file(record);
-    hide_dialog(current_dialog());
-    measure_toolpath(record);
-    draw_stock_box(record, 0, true);
-    show_toolpath(record.nci_path);
-    show_dialog(current_dialog());
-    refresh_dialog(item);
+    show_job(record, current_dialog());
+    show_record_in_dialog(item);
 }
 
 // The dialog shows the last accepted file again, the job that a run takes.
@@ -44,7 +38,7 @@ void after_new_file(job_settings& record, const contract::item_record& item) {
 void show_last_file(const job_settings& record) {
     text::copy(dlg_string, record.nci_path);
     name_part(dlg_string);
-    host::set_item(current_dialog(), dialog_item::file_name, item_redisplay);
+    host::set_item(current_dialog(), dialog_item::file_name, contract::item_state::redisplay);
     host::refresh_dialog(current_dialog());
 }
 
@@ -53,7 +47,7 @@ void file_name_typed(job_settings& record, const contract::item_record& item) {
     host::complete_file_name(dlg_string, host::nci_directory(), host::nci_extension());
     dlg_string[sizeof dlg_string - 1] = '\0';
     if (host::file_exists(dlg_string) == 0) {
-        host::show_message(message_file_missing, record.nci_path);
+        host::show_message(contract::text::message_file_missing, record.nci_path);
         show_last_file(record);
     } else if (const outcome<> made = make_nci_path(dlg_string, record.nci_path); !made) {
         report_failure(made.why());
@@ -87,8 +81,8 @@ void set_stock_size(job_settings& record, const contract::item_record& item) {
         record.margin_z_top = record.margin_z_bottom = 0.0;
         break;
     }
-    record.box_source = 1;
-    refresh_dialog(item);
+    record.box_source = job_settings::box_set_by_hand;
+    show_record_in_dialog(item);
 }
 
 // Any value is taken, negative ones included, but not one that no length can
@@ -100,9 +94,9 @@ void set_allowance(double& allowance) {
 void box_from_toolpath(job_settings& record, const contract::item_record& item) {
     hide_dialog(current_dialog());
     if (measure_toolpath(record)) {
-        record.box_source = 0;
-        draw_stock_box(record, 0, true);
-        refresh_dialog(item);
+        record.box_source = job_settings::box_from_toolpath;
+        draw_stock_box(record, no_dialog, screen_redraw::yes);
+        show_record_in_dialog(item);
     }
     show_dialog(current_dialog());
 }
@@ -110,12 +104,12 @@ void box_from_toolpath(job_settings& record, const contract::item_record& item) 
 void box_picked(job_settings& record, const contract::item_record& item) {
     hide_dialog(current_dialog());
     if (pick_stock_box(record)) {
-        record.box_source = 1;
+        record.box_source = job_settings::box_set_by_hand;
         record.allowance_x = record.allowance_y = record.allowance_z = 0.0;
-        draw_stock_box(record, current_dialog(), false);
+        draw_stock_box(record, current_dialog(), screen_redraw::no);
     }
     show_dialog(current_dialog());
-    refresh_dialog(item);
+    show_record_in_dialog(item);
 }
 
 void work_item(const contract::item_record& item) {
@@ -137,8 +131,8 @@ void work_item(const contract::item_record& item) {
     case dialog_item::box_from_toolpath: box_from_toolpath(record, item); break;
     case dialog_item::box_picked: box_picked(record, item); break;
     case dialog_item::show_box:
-        draw_stock_box(record, current_dialog(), true);
-        refresh_dialog(item);
+        draw_stock_box(record, current_dialog(), screen_redraw::yes);
+        show_record_in_dialog(item);
         break;
     case dialog_item::run: run_verifier(); break;  // it tells the user of any failure
     case dialog_item::move_box: move_stock_box(record, current_dialog()); break;
@@ -169,7 +163,8 @@ double stock_size(char axis) {
     }
 }
 
-void refresh_dialog(const contract::item_record& item) {
+void show_record_in_dialog(const contract::item_record& item) {
+    using namespace contract::item_state;
     const job_settings& r = settings();
     const contract::dialog_handle handle = item.handle;
     for (std::int32_t n = 1; n <= 12; ++n) {
@@ -185,14 +180,14 @@ void refresh_dialog(const contract::item_record& item) {
         case dialog_item::allowance_y: dlg_real = r.allowance_y; break;
         case dialog_item::allowance_z: dlg_real = r.allowance_z; break;
         case dialog_item::box_from_toolpath:
-            host::set_item(handle, n, r.box_source == 0 ? item_chosen : item_not_chosen);
+            host::set_item(handle, n, r.box_source == job_settings::box_from_toolpath ? chosen : not_chosen);
             break;
         case dialog_item::box_picked:
-            host::set_item(handle, n, r.box_source == 1 ? item_chosen : item_not_chosen);
+            host::set_item(handle, n, r.box_source == job_settings::box_set_by_hand ? chosen : not_chosen);
             break;
         default: break;  // 2, 3, 12: buttons
         }
-        host::set_item(handle, n, item_redisplay);
+        host::set_item(handle, n, redisplay);
     }
 }
 
@@ -201,9 +196,9 @@ void refresh_dialog(const contract::item_record& item) {
 extern "C" void fncb_zorb(zorb::contract::item_record item) {
     using namespace zorb;
     current_dialog() = item.handle;
-    if (item.event == event_shown) {
-        if (item.item == dialog_item::show_box) refresh_dialog(item);
-    } else if (item.event == event_worked || item.event == event_worked_too) {
+    if (item.event == contract::event::shown) {
+        if (item.item == dialog_item::show_box) show_record_in_dialog(item);
+    } else if (item.event == contract::event::worked || item.event == contract::event::worked_too) {
         work_item(item);
     }
 }

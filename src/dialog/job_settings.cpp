@@ -29,11 +29,11 @@ void reset_job_settings(job_settings& record, bool fresh_step) {
 }
 
 void hide_dialog(contract::dialog_handle handle) {
-    if (handle != 0) host::show_dialog(handle, 0);
+    if (handle != 0) host::show_dialog(handle, contract::dialog_hide);
 }
 
 void show_dialog(contract::dialog_handle handle) {
-    if (handle != 0) host::show_dialog(handle, 1);
+    if (handle != 0) host::show_dialog(handle, contract::dialog_show);
 }
 
 contract::dialog_handle& current_dialog() {

@@ -13,6 +13,13 @@ namespace zorb {
 // Packed to 4 so that the record ends at byte 236, as the file does.
 #pragma pack(push, 4)
 struct job_settings {
+    // Where the stock box last came from. Stored as its 32-bit number; a
+    // parameter file may hold any number there, which is neither.
+    enum box_origin : std::int32_t {
+        box_from_toolpath = 0,  // the toolpath's extents: a file chosen or measured
+        box_set_by_hand = 1,    // sizes typed or the box picked
+    };
+
     char nci_path[80];  // NUL-terminated, at most 79 characters
     // The stock box. Z is stored top first: the corners are
     // (x_min, y_min, z_top) and (x_max, y_max, z_bottom).
@@ -35,7 +42,7 @@ struct job_settings {
     double centre_x;    // as last computed by check_stock_box
     double centre_y;
     double centre_z;
-    std::int32_t box_source;  // 0: from the toolpath; 1: set by hand
+    box_origin box_source;
 };
 #pragma pack(pop)
 
@@ -61,6 +68,9 @@ static_assert(offsetof(job_settings, centre_x) == 208);
 static_assert(offsetof(job_settings, centre_y) == 216);
 static_assert(offsetof(job_settings, centre_z) == 224);
 static_assert(offsetof(job_settings, box_source) == 232);
+static_assert(sizeof(job_settings::box_origin) == 4);
+static_assert(job_settings::box_from_toolpath == 0 && job_settings::box_set_by_hand == 1,
+              "the numbers zorb.prm holds");
 
 // The one record, zero when the library is loaded.
 job_settings& settings();

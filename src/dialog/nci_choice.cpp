@@ -14,7 +14,7 @@
 namespace zorb {
 
 namespace {
-constexpr std::int32_t message_file_missing = 10000;
+using contract::text::message_file_missing;
 
 // nci_path holds 79 characters: a longer path would be cut and then name no
 // file at all.
@@ -67,7 +67,7 @@ void take_nci_file(job_settings& record) {
     text::copy(host::nci_name(), contract::path_size, record.nci_path);
     text::copy(dlg_string, record.nci_path);
     name_part(dlg_string);
-    record.box_source = 0;
+    record.box_source = job_settings::box_from_toolpath;
 }
 
 void show_toolpath(const char* path) {

@@ -9,8 +9,6 @@ namespace zorb {
 
 namespace {
 
-constexpr std::int32_t message_cannot_write = 10004;
-
 // The record's doubles, in file order.
 constexpr double job_settings::* const record_doubles[] = {
     &job_settings::x_min,        &job_settings::y_min,        &job_settings::z_top,
@@ -55,7 +53,7 @@ void write_parameter_file(const job_settings& record, std::uint8_t* ok) {
     if (stream != nullptr && host::fclose(stream) != 0) written = false;
     if (!written) {
         *ok = 0;
-        host::show_message(message_cannot_write, parameter_file_name);
+        host::show_message(contract::text::message_cannot_write, parameter_file_name);
     }
 }
 

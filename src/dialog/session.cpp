@@ -34,16 +34,16 @@ bool prepare_job(job_settings& record, std::uint8_t* confirmed) {
     return host::file_exists(record.nci_path) != 0;
 }
 
-// Shows the chosen file in the dialog's text, measures it and draws the box
-// and the toolpath.
-void show_job(job_settings& record) {
-    take_nci_file(record);
-    fit_stock_to_toolpath(record, record.nci_path, 0, true);
-    draw_stock_box(record, 0, true);
-    show_toolpath(record.nci_path);
-}
-
 }  // namespace
+
+void show_job(job_settings& record, contract::dialog_handle dialog) {
+    take_nci_file(record);
+    hide_dialog(dialog);
+    fit_stock_to_toolpath(record, record.nci_path, no_dialog, true);
+    draw_stock_box(record, no_dialog, screen_redraw::yes);
+    show_toolpath(record.nci_path);
+    show_dialog(dialog);
+}
 
 void run_session(std::int32_t mode, std::uint8_t* confirmed) {
     job_settings& record = settings();
@@ -51,7 +51,7 @@ void run_session(std::int32_t mode, std::uint8_t* confirmed) {
 
     if (mode == session_mode_entry) {
         if (!prepare_job(record, confirmed)) return;
-        show_job(record);
+        show_job(record, no_dialog);
     }
 
     if (current_dialog() == 0) current_dialog() = host::get_dialog_parent();

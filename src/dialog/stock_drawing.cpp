@@ -8,9 +8,6 @@ namespace zorb {
 
 namespace {
 
-constexpr std::int32_t text_move_label = 10005;
-constexpr std::int32_t move_menu = 920;
-constexpr std::int32_t move_menu_entries = 10;
 constexpr std::int32_t every_entity_type = 0x1FFF;
 constexpr double smallest_step = 0.0001;
 constexpr double largest_step = 9.999999999999998e37;  // just below 1.0e38
@@ -109,8 +106,8 @@ bool stock_box_present() {
     return present;
 }
 
-void draw_stock_box(const job_settings& record, contract::dialog_handle handle, bool redraw) {
-    hide_dialog(handle);
+void draw_stock_box(const job_settings& record, contract::dialog_handle dialog, screen_redraw redraw) {
+    hide_dialog(dialog);
     erase_stock_box();
     add_box_lines(record, full_stock_colour, full_stock_style);
     if (record.allowance_x + record.allowance_y + record.allowance_z != 0.0) {
@@ -118,17 +115,17 @@ void draw_stock_box(const job_settings& record, contract::dialog_handle handle, 
         bare.allowance_x = bare.allowance_y = bare.allowance_z = 0.0;
         add_box_lines(bare, bare_stock_colour, bare_stock_style);
     }
-    if (redraw) {
+    if (redraw == screen_redraw::yes) {
         host::redraw_screen();
         host::reset_menu();
     }
-    show_dialog(handle);
+    show_dialog(dialog);
 }
 
 void move_stock_box(job_settings& record, contract::dialog_handle handle) {
     hide_dialog(handle);
     char label[contract::host_text_size] = {};
-    host::get_text(text_move_label, label);
+    host::get_text(contract::text::move_label, label);
     label[sizeof label - 1] = '\0';
 
     move_totals& totals = box_move_totals();
@@ -138,7 +135,7 @@ void move_stock_box(job_settings& record, contract::dialog_handle handle) {
         text::format(prompt, sizeof prompt, "%s: %.4lf   X %.4lf  Y %.4lf  Z %.4lf", label,
                      record.nudge_step, totals.x, totals.y, totals.z);
         show_prompt_text(prompt);
-        host::show_menu(move_menu, move_menu_entries);
+        host::show_menu(contract::text::move_menu, contract::move_menu_entries);
         host::get_menu_choice(&choice);
 
         const double step = record.nudge_step;
@@ -157,15 +154,15 @@ void move_stock_box(job_settings& record, contract::dialog_handle handle) {
         case 10: {
             moved = false;
             std::uint8_t ok = 0;
-            host::input_real(text_move_label, smallest_step, largest_step, &record.nudge_step, &ok);
+            host::input_real(contract::text::move_label, smallest_step, largest_step, &record.nudge_step, &ok);
             text::format(prompt, sizeof prompt, "%s: %.4lf", label, record.nudge_step);
             show_prompt_text(prompt);
             break;
         }
         default: moved = false; break;  // 7, 9 and anything else
         }
-        if (moved) draw_stock_box(record, 0, false);
-    } while (choice < 11);
+        if (moved) draw_stock_box(record, no_dialog, screen_redraw::no);
+    } while (choice < contract::menu_done);
     show_dialog(handle);
 }
 

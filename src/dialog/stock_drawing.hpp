@@ -8,9 +8,8 @@
 
 namespace zorb {
 
-// Every line the plug-in adds carries this tag; any entity with it is taken
-// to be one of the plug-in's lines.
-inline constexpr std::int16_t stock_box_tag = 999;
+// Every line the plug-in adds carries the contract's stock box tag.
+using contract::stock_box_tag;
 
 // Colours and line styles of the two boxes.
 inline constexpr std::int32_t full_stock_colour = 10;
@@ -18,10 +17,16 @@ inline constexpr std::int32_t full_stock_style = 1;
 inline constexpr std::int32_t bare_stock_colour = 15;  // without allowances
 inline constexpr std::int32_t bare_stock_style = 2;
 
+// The handle that says: no dialog to hide while drawing.
+inline constexpr contract::dialog_handle no_dialog = 0;
+
+// Whether the screen is redrawn once the box lines are in place.
+enum class screen_redraw : bool { no, yes };
+
 // Replaces the box lines by those of record: the full stock, and inside it
 // the stock without allowances when the allowances do not sum to zero. A
-// non-zero handle is hidden meanwhile; redraw redraws the screen at the end.
-void draw_stock_box(const job_settings& record, contract::dialog_handle handle, bool redraw);
+// dialog other than no_dialog is hidden meanwhile.
+void draw_stock_box(const job_settings& record, contract::dialog_handle dialog, screen_redraw redraw);
 
 // Adds the twelve edges of the full stock of record (box, margins and
 // allowances), in the given colour and line style.
@@ -33,8 +38,9 @@ void erase_stock_box();
 // True when the drawing holds an entity tagged stock_box_tag.
 bool stock_box_present();
 
-// The moving loop: menu 920 moves the box by nudge_step along X, Y or Z,
-// shows the toolpath or asks for a new step, until a choice of 11 or above.
+// The moving loop: the move menu moves the box by nudge_step along X, Y or
+// Z, shows the toolpath or asks for a new step, until the user is done
+// (contract::menu_done or above).
 void move_stock_box(job_settings& record, contract::dialog_handle handle);
 
 }  // namespace zorb

@@ -12,7 +12,6 @@ namespace zorb {
 
 namespace {
 
-constexpr std::int32_t text_reading_toolpath = 10006;
 constexpr std::int32_t drill_tool_type = 3;
 
 }  // namespace
@@ -138,7 +137,7 @@ bool fit_stock_to_toolpath(job_settings& record, const char* path, contract::dia
     hide_dialog(handle);
     if (show_prompt) {
         host::clear_prompt();
-        host::show_prompt_id(text_reading_toolpath);
+        host::show_prompt_id(contract::text::prompt_reading_toolpath);
     }
 
     // path may be record.nci_path itself: take it before the reset.

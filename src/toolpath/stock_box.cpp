@@ -10,9 +10,6 @@ namespace zorb {
 
 namespace {
 
-constexpr std::int32_t text_first_corner = 10002;
-constexpr std::int32_t text_second_corner = 10003;
-
 // Both exactly zero (either sign) marks an axis that was never set.
 bool unset_axis(double a, double b) { return a == 0.0 && b == 0.0; }
 
@@ -49,7 +46,7 @@ bool pick_stock_box(job_settings& r) {
     host::reset_menu();
     host::clear_prompt();
     point p{}, q{};
-    if (pick(text_first_corner, p) && pick(text_second_corner, q)) {
+    if (pick(contract::text::prompt_first_corner, p) && pick(contract::text::prompt_second_corner, q)) {
         if (std::fabs(p.z - q.z) < pick_tolerance) {
             p.z = r.z_top;
             q.z = r.z_bottom;

@@ -1,6 +1,7 @@
 // The dialog "zorb" as the host runs it: shown events, the script's events
 // with their values, item states and what each redisplay captures.
 #include <cstring>
+#include <functional>
 
 #include "host_fixture.hpp"
 
@@ -165,6 +166,78 @@ TEST_F(Dialog, WhatARealDialogRefusesStopsTheRun) {
         EXPECT_FALSE(result.returned);
         EXPECT_NE(result.error.find(c.error), std::string::npos) << result.error;
     }
+}
+
+// Each rule the host enforces is a tag of the contract header, and the
+// error of a broken rule cites it.
+TEST_F(Dialog, ABrokenRuleCitesTheContractsTag) {
+    using contract::moment;
+    static double point[3];
+    static std::uint8_t ok;
+    static std::int16_t choice;
+    struct Case {
+        const char* what;
+        std::function<void()> session;
+        std::function<void(contract::item_record)> on_item;
+        const char* script;
+        std::string tag;
+    };
+    const Case cases[] = {
+        {"a pick while the dialog is shown", run_zorb_dialog,
+         [](contract::item_record r) {
+             if (r.event == contract::event::worked) fake::pick_point(point, &ok);
+         },
+         "dialog zorb\nevent 11 16\npick 1 2 3\nclose confirm\n", contract::tag_of(moment::dialog_hidden)},
+        {"set_item outside run_dialog", [] { fake::set_item(0x2A31, 1, contract::item_state::redisplay); }, nullptr,
+         "", contract::tag_of(moment::inside_run_dialog)},
+        {"set_item with another handle", run_zorb_dialog,
+         [](contract::item_record r) { fake::set_item(r.handle + 1, 1, contract::item_state::redisplay); },
+         "dialog zorb\nclose confirm\n", contract::tag_of(moment::inside_run_dialog)},
+        {"a menu choice before show_menu", [] { fake::get_menu_choice(&choice); }, nullptr, "menu 1\n",
+         contract::tag_of(moment::after_show_menu)},
+        {"a menu choice after reset_menu",
+         [] {
+             fake::show_menu(contract::text::move_menu, contract::move_menu_entries);
+             fake::reset_menu();
+             fake::get_menu_choice(&choice);
+         },
+         nullptr, "menu 1\n", contract::tag_of(moment::after_show_menu)},
+        {"a dialog run from the item callback", run_zorb_dialog,
+         [](contract::item_record r) {
+             if (r.event == contract::event::worked) run_zorb_dialog();
+         },
+         "dialog zorb\nevent 3 16\nclose confirm\n", contract::tag_of(moment::no_dialog_running)},
+        {"a call after end_plugin",
+         [] {
+             fake::end_plugin();
+             fake::clear_prompt();
+         },
+         nullptr, "", contract::tag_of(moment::before_end)},
+        {"end_plugin twice",
+         [] {
+             fake::end_plugin();
+             fake::end_plugin();
+         },
+         nullptr, "", contract::tag_of(moment::last_call)},
+        {"a callback that leaves the dialog hidden", run_zorb_dialog,
+         [](contract::item_record r) {
+             if (r.event == contract::event::worked) fake::show_dialog(r.handle, contract::dialog_hide);
+         },
+         "dialog zorb\nevent 16 16\nclose confirm\n", contract::tag_dialog_shown_on_return},
+        {"a stream left open", [] { fake::fopen("left.txt", "w"); }, nullptr, "", contract::tag_m_main_leaves_clean},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::session = c.session;
+        fake::on_item = c.on_item;
+        const auto result = run(c.script);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(c.tag), std::string::npos) << result.error;
+    }
+    fake::session = nullptr;
+    fake::hand_back = false;
+    const auto result = run("");
+    EXPECT_NE(result.error.find(contract::tag_m_main_leaves_clean), std::string::npos) << result.error;
 }
 
 }  // namespace

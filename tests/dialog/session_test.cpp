@@ -32,7 +32,7 @@ protected:
         r.allowance_x = allowance_x;
         r.allowance_y = 0.25;
         r.nudge_step = step;
-        r.box_source = 1;
+        r.box_source = zorb::job_settings::box_set_by_hand;
         return std::string(reinterpret_cast<const char*>(&r), sizeof r);
     }
 

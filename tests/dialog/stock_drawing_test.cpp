@@ -44,7 +44,7 @@ protected:
     }
 
     void draw(const job_settings& r, const std::string& script = "") {
-        auto result = run_in_session(host, work, script, [&] { zorb::draw_stock_box(r, 0, true); });
+        auto result = run_in_session(host, work, script, [&] { zorb::draw_stock_box(r, zorb::no_dialog, zorb::screen_redraw::yes); });
         ASSERT_TRUE(result.ok) << result.error;
     }
 
@@ -98,7 +98,7 @@ TEST_F(StockDrawing, InnerBoxOnlyWhenTheAllowancesDoNotSumToZero) {
         r.allowance_x = c.ax;
         r.allowance_y = c.ay;
         r.allowance_z = c.az;
-        auto result = run_in_session(fresh, work, "", [&] { zorb::draw_stock_box(r, 0, false); });
+        auto result = run_in_session(fresh, work, "", [&] { zorb::draw_stock_box(r, zorb::no_dialog, zorb::screen_redraw::no); });
         ASSERT_TRUE(result.ok) << result.error;
         const auto lines = box_lines(fresh);
         ASSERT_EQ(lines.size(), c.lines);
@@ -115,7 +115,7 @@ TEST_F(StockDrawing, InnerBoxOnlyWhenTheAllowancesDoNotSumToZero) {
     Host host2;
     job_settings r = sample_box();
     r.allowance_x = 1;
-    ASSERT_TRUE(run_in_session(host2, work, "", [&] { zorb::draw_stock_box(r, 0, false); }).ok);
+    ASSERT_TRUE(run_in_session(host2, work, "", [&] { zorb::draw_stock_box(r, zorb::no_dialog, zorb::screen_redraw::no); }).ok);
     const auto lines = box_lines(host2);
     EXPECT_EQ(line_text(lines[0]), "(-2, 24, 10)-(13, 24, 10)");
     EXPECT_EQ(line_text(lines[12]), "(-1, 24, 10)-(12, 24, 10)");
@@ -131,8 +131,8 @@ TEST_F(StockDrawing, RedrawingReplacesTheLinesAndErasesEveryTaggedEntity) {
     bool present_before = true, present_between = false, present_after = true;
     auto result = run_in_session(host, work, script, [&] {
         present_before = zorb::stock_box_present();
-        zorb::draw_stock_box(r, 0, false);
-        zorb::draw_stock_box(r, 0, false);
+        zorb::draw_stock_box(r, zorb::no_dialog, zorb::screen_redraw::no);
+        zorb::draw_stock_box(r, zorb::no_dialog, zorb::screen_redraw::no);
         present_between = zorb::stock_box_present();
     });
     ASSERT_TRUE(result.ok) << result.error;
@@ -225,7 +225,7 @@ TEST_F(StockDrawing, ToolpathIsAFreshPictureOnlyWithoutTheBox) {
     std::snprintf(r.nci_path, sizeof r.nci_path, "%sPART1.NCI", work.windows().c_str());
     auto result = run_in_session(host, work, "", [&] {
         zorb::show_toolpath(r.nci_path);
-        zorb::draw_stock_box(r, 0, false);
+        zorb::draw_stock_box(r, zorb::no_dialog, zorb::screen_redraw::no);
         zorb::show_toolpath(r.nci_path);
     });
     ASSERT_TRUE(result.ok) << result.error;

@@ -188,4 +188,40 @@ TEST(HostDefinitionsScan, FindsDialogItemsMenusAndMessageArguments) {
     EXPECT_EQ(found.numbers, (std::set<long>{920, 10000, 10006}));
 }
 
+// Numbers the plug-in takes from the contract by name count as the literals
+// did: a text named anywhere is used, a service's argument resolves.
+TEST(HostDefinitionsScan, ResolvesTheContractsNames) {
+    const contract_numbers contract = read_contract(
+        "namespace zorb::contract {\n"
+        "struct item_record { std::int32_t event; };\n"
+        "namespace item_state {\n"
+        "inline constexpr std::int32_t chosen = 0x20;\n"
+        "}  // namespace item_state\n"
+        "namespace text {\n"
+        "inline constexpr std::int32_t message_file_missing = 10000;\n"
+        "inline constexpr std::int32_t prompt_first_corner = 10'002;\n"
+        "inline constexpr std::int32_t prompt_unused = 10007;\n"
+        "inline constexpr std::int32_t move_menu = 920;\n"
+        "}  // namespace text\n"
+        "inline constexpr std::int32_t move_menu_entries = 10;\n"
+        "}  // namespace zorb::contract\n");
+    EXPECT_EQ(contract.values, (std::map<std::string, long>{{"item_state::chosen", 0x20},
+                                                            {"text::message_file_missing", 10000},
+                                                            {"text::prompt_first_corner", 10002},
+                                                            {"text::prompt_unused", 10007},
+                                                            {"text::move_menu", 920},
+                                                            {"move_menu_entries", 10}}));
+    code_messages found;
+    scan_source("dialog/a.cpp",
+                "using contract::text::message_file_missing;\n"
+                "void f() { host::show_message(message_file_missing, path);\n"
+                "  host::show_menu(contract::text::move_menu, contract::move_menu_entries);\n"
+                "  host::set_item(h, 10, contract::item_state::chosen);\n"
+                "  pick(contract::text::prompt_first_corner, p); }\n",
+                found, contract);
+    EXPECT_EQ(found.messages, (std::set<long>{10000}));
+    EXPECT_EQ(found.menus, (std::map<long, long>{{920, 10}}));
+    EXPECT_EQ(found.numbers, (std::set<long>{920, 10000, 10002}));
+}
+
 }  // namespace

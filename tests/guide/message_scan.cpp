@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 namespace guide_test {
@@ -184,9 +185,66 @@ bool integer(const token& t, long& value) {
 const std::set<std::string> numbered_services = {"show_message", "show_prompt_id", "get_text", "input_real",
                                                  "show_menu"};
 
+bool is_scope(const std::vector<token>& t, std::size_t k) {
+    return k + 1 < t.size() && t[k].type == kind::punctuation && t[k].text == ":" &&
+           t[k + 1].type == kind::punctuation && t[k + 1].text == ":";
+}
+
+// A name written as contract::a::b from token k on: "a::b", with end the
+// token after it; empty when k does not start one.
+std::string contract_name(const std::vector<token>& t, std::size_t k, std::size_t& end) {
+    if (k >= t.size() || t[k].type != kind::identifier || t[k].text != "contract" || !is_scope(t, k + 1)) return {};
+    std::string name;
+    std::size_t i = k + 3;
+    while (i < t.size() && t[i].type == kind::identifier) {
+        name += (name.empty() ? "" : "::") + t[i].text;
+        ++i;
+        if (!is_scope(t, i)) break;
+        i += 2;
+    }
+    end = i;
+    return name;
+}
+
 }  // namespace
 
-void scan_source(const std::string& path, const std::string& source, code_messages& found) {
+contract_numbers read_contract(const std::string& header_source) {
+    const std::vector<token> t = tokens_of(header_source);
+    contract_numbers contract;
+    // Open braces: the namespace each opens below zorb::contract ("" for
+    // zorb::contract itself), or nothing for a brace that is no namespace.
+    std::vector<std::optional<std::string>> open;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        if (t[k].type == kind::identifier && t[k].text == "namespace") {
+            std::string name;
+            std::size_t i = k + 1;
+            for (; i < t.size() && t[i].type == kind::identifier; i += 3) {
+                name += (name.empty() ? "" : "::") + t[i].text;
+                if (!is_scope(t, i + 1)) {
+                    ++i;
+                    break;
+                }
+            }
+            if (i < t.size() && t[i].type == kind::punctuation && t[i].text == "{") {
+                if (name == "zorb::contract") name.clear();
+                else if (!open.empty() && open.back() && !open.back()->empty()) name = *open.back() + "::" + name;
+                open.emplace_back(name);
+                k = i;
+                continue;
+            }
+        }
+        if (t[k].type == kind::punctuation && t[k].text == "{") open.emplace_back(std::nullopt);
+        if (t[k].type == kind::punctuation && t[k].text == "}" && !open.empty()) open.pop_back();
+        long value = 0;
+        if (!open.empty() && open.back() && t[k].type == kind::identifier && k + 2 < t.size() &&
+            t[k + 1].type == kind::punctuation && t[k + 1].text == "=" && integer(t[k + 2], value))
+            contract.values[(open.back()->empty() ? "" : *open.back() + "::") + t[k].text] = value;
+    }
+    return contract;
+}
+
+void scan_source(const std::string& path, const std::string& source, code_messages& found,
+                 const contract_numbers& contract) {
     const std::vector<token> t = tokens_of(source);
     const std::string where_file = std::filesystem::path(path).filename().string();
     const std::string generic = std::filesystem::path(path).generic_string();
@@ -201,19 +259,34 @@ void scan_source(const std::string& path, const std::string& source, code_messag
         return k < t.size() && t[k].type == type && t[k].text == text;
     };
 
-    // name = number and name = "text" constants of this file, for the
+    // The contract's number named from token k on; end is the token after
+    // the name.
+    auto contract_number = [&](std::size_t k, long& value, std::size_t& end) {
+        const auto c = contract.values.find(contract_name(t, k, end));
+        if (c == contract.values.end()) return false;
+        value = c->second;
+        return true;
+    };
+    // name = number and name = "text" constants of this file, and the
+    // contract's numbers it names with a using-declaration, for the
     // services' arguments.
     std::map<std::string, long> constants;
     std::map<std::string, std::string> string_constants;
     for (std::size_t k = 0; k + 2 < t.size(); ++k) {
         long value = 0;
+        std::size_t end = 0;
+        if (at(k, kind::identifier, "using") && contract_number(k + 1, value, end) && t[end - 1].type == kind::identifier)
+            constants[t[end - 1].text] = value;
         if (t[k].type != kind::identifier || !at(k + 1, kind::punctuation, "=")) continue;
-        if (integer(t[k + 2], value)) constants[t[k].text] = value;
+        if (integer(t[k + 2], value) || contract_number(k + 2, value, end)) constants[t[k].text] = value;
         if (t[k + 2].type == kind::string) string_constants[t[k].text] = t[k + 2].text;
     }
-    auto number_of = [&](std::size_t k, long& value) {
+    // The number of the argument from token k on; end is the token after it.
+    auto number_at = [&](std::size_t k, long& value, std::size_t& end) {
         if (k >= t.size()) return false;
+        end = k + 1;
         if (integer(t[k], value)) return true;
+        if (contract_number(k, value, end)) return true;
         const auto c = t[k].type == kind::identifier ? constants.find(t[k].text) : constants.end();
         if (c == constants.end()) return false;
         value = c->second;
@@ -249,6 +322,14 @@ void scan_source(const std::string& path, const std::string& source, code_messag
         if (here.type == kind::string && run_or_dialog && reads_as_message(here.text)) add_text(here);
         if (here.type != kind::identifier) continue;
 
+        // A host text of the contract, named: the plug-in uses it.
+        {
+            std::size_t end = 0;
+            const std::string name = contract_name(t, k, end);
+            const auto c = contract.values.find(name);
+            if (c != contract.values.end() && contract.is_text(name)) found.numbers.insert(c->second);
+        }
+
         if (here.text == "report_error" && at(k + 1, kind::punctuation, "(") && k + 2 < t.size() &&
             t[k + 2].type == kind::string)
             add_text(t[k + 2]);
@@ -273,11 +354,13 @@ void scan_source(const std::string& path, const std::string& source, code_messag
             k + 5 < t.size() && at(k + 4, kind::punctuation, "(")) {
             const std::string& service = t[k + 3].text;
             long value = 0;
-            if (numbered_services.count(service) && number_of(k + 5, value)) {
+            std::size_t end = 0;
+            if (numbered_services.count(service) && number_at(k + 5, value, end)) {
                 found.numbers.insert(value);
                 if (service == "show_message") found.messages.insert(value);
                 long entries = 0;
-                if (service == "show_menu" && at(k + 6, kind::punctuation, ",") && number_of(k + 7, entries))
+                std::size_t after = 0;
+                if (service == "show_menu" && at(end, kind::punctuation, ",") && number_at(end + 1, entries, after))
                     found.menus[value] = entries;
             }
             if (service == "run_dialog") {
@@ -292,13 +375,18 @@ void scan_source(const std::string& path, const std::string& source, code_messag
 
 code_messages scan_sources(const std::string& src) {
     code_messages found;
+    std::ifstream header(std::filesystem::path(src) / ".." / "include" / "zorb" / "host_contract.hpp",
+                         std::ios::binary);
+    std::stringstream header_text;
+    header_text << header.rdbuf();
+    const contract_numbers contract = read_contract(header_text.str());
     for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
         const std::string extension = entry.path().extension().string();
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".hpp" && extension != ".h")) continue;
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        scan_source(std::filesystem::relative(entry.path(), src).generic_string(), text.str(), found);
+        scan_source(std::filesystem::relative(entry.path(), src).generic_string(), text.str(), found, contract);
     }
     return found;
 }

@@ -8,8 +8,10 @@
 //     message: it holds a blank, no printf conversion but %s, and ends in "!"
 //     or holds a %s (the format of a message with a path in it);
 //   - a host text shown by number: a constant named message_<something>,
-//     text_<something> or <something>_menu defined as a number, or the number
-//     (literal, or a constant of the same file) given first to
+//     text_<something> or <something>_menu defined as a number, a constant
+//     of the contract's namespace text named anywhere (contract::text::x,
+//     or brought in with a using-declaration), or the number (literal, or a
+//     constant of the same file or of the contract) given first to
 //     host::show_message, show_prompt_id, get_text, input_real or show_menu.
 // Beside the messages, what the host must hold for the plug-in: the dialog
 // name given to host::run_dialog, the item numbers (the constants of
@@ -42,10 +44,22 @@ struct code_messages {
     std::set<std::string> dialogs;   // the names given to host::run_dialog
 };
 
-// One source file's messages; path decides whether the run/dialog rule applies.
-void scan_source(const std::string& path, const std::string& source, code_messages& found);
+// The named numbers of the contract header, by their name below
+// zorb::contract ("move_menu_entries", "text::move_menu").
+struct contract_numbers {
+    std::map<std::string, long> values;
+    bool is_text(const std::string& name) const { return name.rfind("text::", 0) == 0; }
+};
 
-// Every .cpp, .hpp and .h file below the directory src.
+contract_numbers read_contract(const std::string& header_source);
+
+// One source file's messages; path decides whether the run/dialog rule
+// applies, and contract resolves the contract's names.
+void scan_source(const std::string& path, const std::string& source, code_messages& found,
+                 const contract_numbers& contract = {});
+
+// Every .cpp, .hpp and .h file below the directory src, with the names of
+// the contract header in include/ beside it.
 code_messages scan_sources(const std::string& src);
 
 struct guide_messages {

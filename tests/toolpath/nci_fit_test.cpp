@@ -140,7 +140,7 @@ TEST(NciFit, TheResetKeepsPathAllowancesAndStepAndClearsTheRest) {
     r.allowance_y = 2;
     r.allowance_z = 3;
     r.nudge_step = 0.5;
-    r.box_source = 1;
+    r.box_source = zorb::job_settings::box_set_by_hand;
     zorb::box_move_totals() = {7, 8, 9};
     bool valid = false;
     in_session(work, [&] { valid = zorb::fit_stock_to_toolpath(r, r.nci_path, 0, false); });
