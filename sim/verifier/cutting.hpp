@@ -169,13 +169,16 @@ struct Cut_summary {
     std::vector<std::pair<int, std::string>> tools;
 };
 
-// The setup file's tool line of each tool change, found as the job check
-// finds it: the line at the change's position when its number matches, else
-// the first unused line with the number. Fed the changes in order.
+// The setup file's tool line of each tool change, the one matching that the
+// job check and the cut share: the line at the change's position when its
+// number matches, else the first unused line with the number. Fed the
+// changes in order.
 class Tool_lines {
 public:
     explicit Tool_lines(const Setup& setup);
     const Setup_tool* next(const Tool_change& change);
+    // The lines no change has taken so far, in file order.
+    std::vector<const Setup_tool*> unused() const;
 
 private:
     std::vector<const Setup_tool*> lines_;

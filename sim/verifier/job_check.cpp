@@ -3,6 +3,7 @@
 // start, and the feed moves against the stock box.
 #include <cmath>
 
+#include "cutting.hpp"
 #include "text_lines.hpp"
 #include "verifier.hpp"
 
@@ -20,27 +21,19 @@ std::string four(double value) {
 }
 
 void check_tools(const Setup& setup, const Toolpath& path, const std::string& stp, Findings& findings) {
-    std::vector<const Setup_tool*> tools;
-    for (const Setup_tool& t : setup.tools)
-        if (t.number != "THOLDER") tools.push_back(&t);
-    std::vector<bool> used(tools.size(), false);
-
+    Tool_lines lines(setup);
     for (std::size_t k = 0; k < path.tools.size(); ++k) {
         const Tool_change& change = path.tools[k];
         const int position = static_cast<int>(k + 1);
         const std::string number = std::to_string(change.number);
         const std::string nci = path.name + " line " + std::to_string(change.line);
 
-        std::size_t found = tools.size();
-        if (k < tools.size() && !used[k] && tools[k]->number == number) found = k;
-        for (std::size_t i = 0; found == tools.size() && i < tools.size(); ++i)
-            if (!used[i] && tools[i]->number == number) found = i;
-        if (found == tools.size()) {
+        const Setup_tool* line = lines.next(change);
+        if (!line) {
             findings.problem(stp + ": tool T" + number + " of the toolpath (" + nci + ") is missing");
             continue;
         }
-        used[found] = true;
-        const Setup_tool& tool = *tools[found];
+        const Setup_tool& tool = *line;
         const std::string where = stp + " line " + std::to_string(tool.line) + ": tool T" + number + ": ";
 
         if (!change.defined) {
@@ -94,10 +87,9 @@ void check_tools(const Setup& setup, const Toolpath& path, const std::string& st
         if (index > static_cast<int>(path.tools.size()) && value != 0)
             findings.problem(stp + ": D" + std::to_string(index) + " = " + four(value) + " but the toolpath has " +
                              std::to_string(path.tools.size()) + " tool change(s)");
-    for (std::size_t i = 0; i < tools.size(); ++i)
-        if (!used[i])
-            findings.warning(stp + " line " + std::to_string(tools[i]->line) + ": tool T" + tools[i]->number +
-                             " is not used by the toolpath");
+    for (const Setup_tool* unused : lines.unused())
+        findings.warning(stp + " line " + std::to_string(unused->line) + ": tool T" + unused->number +
+                         " is not used by the toolpath");
 }
 
 void check_spindle_start(const Setup& setup, const Toolpath& path, const std::string& stp, Findings& findings) {

@@ -146,6 +146,13 @@ const Setup_tool* Tool_lines::next(const Tool_change& change) {
     return lines_[found];
 }
 
+std::vector<const Setup_tool*> Tool_lines::unused() const {
+    std::vector<const Setup_tool*> left;
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (!used_[i]) left.push_back(lines_[i]);
+    return left;
+}
+
 void Sweep_measure::tool_change(const Tool_change& change) {
     const Setup_tool* line = lines_.next(change);
     Cutter cutter;
