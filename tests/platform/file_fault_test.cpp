@@ -7,31 +7,13 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "support/scratch_directory.hpp"
 #include "support/held_file.hpp"
 
 namespace fs = std::filesystem;
 using zorb::file_fault;
 
 namespace {
-
-// A fresh directory of the test's own (the cases may run at once), current
-// while the test runs.
-struct scratch_directory {
-    fs::path saved = fs::current_path();
-    fs::path root = fs::temp_directory_path() /
-                    (std::string("zorb-fault-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    scratch_directory() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        fs::current_path(root);
-    }
-    ~scratch_directory() {
-        fs::current_path(saved);
-        std::error_code ignored;
-        fs::permissions(root / "MARKED.INI", fs::perms::owner_write, fs::perm_options::add, ignored);
-        fs::remove_all(root, ignored);
-    }
-};
 
 void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

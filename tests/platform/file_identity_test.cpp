@@ -8,28 +8,11 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "support/scratch_directory.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A fresh directory of the test's own, current while the test runs.
-struct scratch_directory {
-    fs::path saved = fs::current_path();
-    // One per test: CTest runs the cases of this file side by side.
-    fs::path root = fs::temp_directory_path() /
-                    (std::string("zorb-identity-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    scratch_directory() {
-        fs::remove_all(root);
-        fs::create_directories(root);
-        fs::current_path(root);
-    }
-    ~scratch_directory() {
-        fs::current_path(saved);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-};
 
 void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
