@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -149,7 +150,7 @@ bool parse_definitions(std::string_view text, const std::string& name, HostDefin
     }
     for (const auto& [menu, entries] : d.menus)
         for (std::int32_t entry = 0; entry < entries; ++entry)
-            if (!d.text(menu + entry))
+            if (static_cast<std::int64_t>(menu) + entry > INT32_MAX || !d.text(menu + entry))
                 return fail(menu_lines[menu], "menu " + std::to_string(menu) + " lacks its entry " +
                                                   std::to_string(entry + 1) + ", text " +
                                                   std::to_string(menu + entry));

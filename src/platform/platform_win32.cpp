@@ -52,6 +52,7 @@ std::wstring wide_current_directory() {
 // The wide text in the ANSI code page into buffer, only when every
 // character has a code of its own there (no best fit, no default "?").
 bool exact_in_code_page(const std::wstring& wide, char* buffer, std::size_t size) {
+    if (size == 0) return false;  // nothing to write, nothing to compare
     const UINT code_page = ::GetACP();
     BOOL used_default = FALSE;
     // UTF-8 takes every character and refuses the flags.
@@ -147,16 +148,41 @@ bool change_directory(const char* path) {
     return ::SetCurrentDirectoryA(path) != 0;
 }
 
+namespace {
+
+// Whether another program holds the file open without letting it be
+// deleted: a move onto it or a delete of it is then refused as "access
+// denied", the answer a read-only file gets too.
+bool held_elsewhere(const char* path) {
+    const HANDLE file = ::CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(file);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// The kind of a refused move or delete of these files (to may be null).
+file_fault move_fault(const char* from, const char* to) {
+    const file_fault fault = last_fault();
+    if (fault != file_fault::read_only) return fault;
+    if (held_elsewhere(from) || (to && held_elsewhere(to))) return file_fault::in_use;
+    return fault;
+}
+
+}  // namespace
+
 outcome<> replace_file(const char* from, const char* to) {
     // Windows refuses to replace a read-only file; Wine does not.
     if (state_of(to) == path_state::read_only) return fail("", to, file_fault::read_only);
     if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
-        return fail("", to, last_fault());
+        return fail("", to, move_fault(from, to));
     return done;
 }
 
 outcome<> remove_file(const char* path) {
-    if (::DeleteFileA(path) == 0) return fail("", path, last_fault());
+    if (::DeleteFileA(path) == 0) return fail("", path, move_fault(path, nullptr));
     return done;
 }
 

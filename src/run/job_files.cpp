@@ -29,6 +29,16 @@ auto retried(Step step) {
     return result;
 }
 
+// A move or a removal, tried again while the file is in use: the steps that
+// undo a failed run or tidy up after one meet a virus scanner as often as
+// the steps forward.
+outcome<> replace_retried(const char* from, const char* to) {
+    return retried([&] { return platform::replace_file(from, to); });
+}
+outcome<> remove_retried(const char* path) {
+    return retried([&] { return platform::remove_file(path); });
+}
+
 // A file that could not be written or put in place, told by the name the
 // user knows it by.
 failure not_written(const failure& why, const char* path) {
@@ -78,7 +88,7 @@ outcome<> edit_config(const job_paths& paths) {
 }
 
 job_files::~job_files() {
-    if (setup_written_) (void)platform::remove_file(paths_.new_setup_file);
+    if (setup_written_) (void)remove_retried(paths_.new_setup_file);
     if (config_written_) discard_new_config();
 }
 
@@ -102,9 +112,6 @@ outcome<> job_files::write_config_file() {
 }
 
 outcome<> job_files::put_in_place() {
-    const auto replace = [](const char* from, const char* to) {
-        return retried([&] { return platform::replace_file(from, to); });
-    };
     // The last setup file steps aside until CONFIG.INI is in place too, so
     // that a failure can put it back. A read-only one is never replaced, as
     // Windows refuses to.
@@ -113,25 +120,25 @@ outcome<> job_files::put_in_place() {
         return fail(text_cannot_write, paths_.setup_file, file_fault::read_only);
     const bool step_aside = last == platform::path_state::present;
     if (step_aside) {
-        if (const outcome<> aside = replace(paths_.setup_file, paths_.old_setup_file); !aside)
+        if (const outcome<> aside = replace_retried(paths_.setup_file, paths_.old_setup_file); !aside)
             return not_written(aside.why(), paths_.setup_file);
     }
-    if (const outcome<> placed = replace(paths_.new_setup_file, paths_.setup_file); !placed) {
-        if (step_aside) (void)platform::replace_file(paths_.old_setup_file, paths_.setup_file);
+    if (const outcome<> placed = replace_retried(paths_.new_setup_file, paths_.setup_file); !placed) {
+        if (step_aside) (void)replace_retried(paths_.old_setup_file, paths_.setup_file);
         return not_written(placed.why(), paths_.setup_file);
     }
     setup_written_ = false;
     if (const outcome<> placed = retried([] { return place_new_config(); }); !placed) {
         // The last setup file back, or none, as before the run.
         if (step_aside) {
-            (void)platform::replace_file(paths_.old_setup_file, paths_.setup_file);
+            (void)replace_retried(paths_.old_setup_file, paths_.setup_file);
         } else {
-            (void)platform::remove_file(paths_.setup_file);
+            (void)remove_retried(paths_.setup_file);
         }
         return not_written(placed.why(), paths_.config_file);
     }
     config_written_ = false;
-    if (step_aside) (void)platform::remove_file(paths_.old_setup_file);
+    if (step_aside) (void)remove_retried(paths_.old_setup_file);
     return done;
 }
 

@@ -18,7 +18,8 @@ view_angles current_view_angles();
 
 // CONFIG.INI read into the verifier configuration and given the job's values.
 // The failure names CONFIG.INI: not read, and nothing changed, when it cannot
-// be opened, has the read-only mark or holds no setting the reader takes.
+// be opened, has the read-only mark, is still held by another program after
+// the retries, or holds no setting the reader takes.
 outcome<> edit_config(const job_paths& paths);
 
 // The new files of one job. What was written and not put in place is removed
