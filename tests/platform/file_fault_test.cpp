@@ -75,6 +75,16 @@ TEST(FileFault, AFileHeldWithoutSharingIsInUseOnWindowsOnly) {
         EXPECT_EQ(kind_of(platform::try_open("CONFIG.INI")), "done");
 #endif
     }
+#if defined(_WIN32)
+    {
+        // Open for reading as a program reads its settings (sharing read and
+        // write, not delete): Windows refuses a move onto it as "access
+        // denied", the answer a read-only file gets too, yet it is in use.
+        std::ifstream reader("CONFIG.INI");
+        ASSERT_TRUE(reader.is_open());
+        EXPECT_EQ(kind_of(platform::replace_file("CONFIG.TMP", "CONFIG.INI")), "in_use");
+    }
+#endif
     EXPECT_EQ(kind_of(platform::try_open("CONFIG.INI")), "done");
     EXPECT_EQ(kind_of(platform::replace_file("CONFIG.TMP", "CONFIG.INI")), "done");
 }
