@@ -186,6 +186,19 @@ private:
     std::size_t changes_ = 0;
 };
 
+// The colour index (1..254) of each tool number in turn, the first number
+// seen getting 1; every tool past the 253rd shares 254. The cut and a plan
+// view without a cut colour the tools alike.
+class Tool_colours {
+public:
+    std::uint8_t of(int number);
+    // How many numbers have a colour of their own.
+    std::size_t count() const { return numbers_.size(); }
+
+private:
+    std::vector<int> numbers_;
+};
+
 // The first pass's measure of the cut: the area the moves sweep with
 // their tools' shapes, which sets the least cell size.
 class Sweep_measure {
@@ -220,7 +233,7 @@ public:
 
 private:
     Tool_lines lines_;
-    std::vector<std::string> numbers_;      // by colour - 1
+    Tool_colours colours_;
     std::vector<std::string> tool_texts_;   // by colour - 1
     Cut_summary summary_;
     Toolpath_cut cut_;

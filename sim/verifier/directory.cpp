@@ -73,21 +73,6 @@ Verdict no_job(std::string reason, Findings findings) {
 
 namespace {
 
-// The job's colour index of each tool number in turn, as the cut gives them,
-// for a picture without a cut.
-class Tool_colours {
-public:
-    std::uint8_t of(int number) {
-        auto it = std::find(numbers_.begin(), numbers_.end(), number);
-        if (it != numbers_.end()) return static_cast<std::uint8_t>(it - numbers_.begin() + 1);
-        if (numbers_.size() >= 254) return 254;
-        numbers_.push_back(number);
-        return static_cast<std::uint8_t>(numbers_.size());
-    }
-
-private:
-    std::vector<int> numbers_;
-};
 
 // Reads and checks; `job` is set as soon as CONFIG.INI names it.
 Verdict verify_job(const Directory& dir, std::string& job, Findings& findings) {

@@ -146,6 +146,14 @@ const Setup_tool* Tool_lines::next(const Tool_change& change) {
     return lines_[found];
 }
 
+std::uint8_t Tool_colours::of(int number) {
+    const auto it = std::find(numbers_.begin(), numbers_.end(), number);
+    if (it != numbers_.end()) return static_cast<std::uint8_t>(it - numbers_.begin() + 1);
+    if (numbers_.size() >= 254) return 254;
+    numbers_.push_back(number);
+    return static_cast<std::uint8_t>(numbers_.size());
+}
+
 std::vector<const Setup_tool*> Tool_lines::unused() const {
     std::vector<const Setup_tool*> left;
     for (std::size_t i = 0; i < lines_.size(); ++i)
@@ -179,13 +187,9 @@ void Job_cut::tool_change(const Tool_change& change) {
     has_shape_ = line && cutter_of(*line, cutter);
     colour_ = 0;
     if (line) {
-        auto it = std::find(numbers_.begin(), numbers_.end(), number);
-        if (it == numbers_.end() && numbers_.size() < 254) {
-            numbers_.push_back(number);
-            tool_texts_.push_back(cutter_text(*line));
-            it = numbers_.end() - 1;
-        }
-        colour_ = static_cast<std::uint8_t>(it == numbers_.end() ? 254 : it - numbers_.begin() + 1);
+        const std::size_t known = colours_.count();
+        colour_ = colours_.of(change.number);
+        if (colours_.count() > known) tool_texts_.push_back(cutter_text(*line));
         current_tool_ = cutter_text(*line);
     } else {
         current_tool_ = "T" + number + " (not in the setup file)";
