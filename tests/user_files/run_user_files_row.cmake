@@ -271,4 +271,6 @@ endif()
 if(CONFIG STREQUAL "read_only")
   execute_process(COMMAND chmod u+w ${qiro}/SYSTEM/CONFIG.INI)
 endif()
-#KEEP
+# A row that passed leaves nothing in the temporary directory; a failed
+# one keeps its folders to look at.
+file(REMOVE_RECURSE ${BASE})
