@@ -16,7 +16,6 @@ namespace zorb {
 // Buffers of one run, characters with the NUL.
 inline constexpr std::size_t run_directory_size = 80;
 inline constexpr std::size_t job_nci_path_size = 132;
-inline constexpr std::size_t job_name_size = 16;
 inline constexpr std::size_t job_path_size = 256;
 
 struct job_record {
