@@ -7,9 +7,27 @@
 #include <cstdlib>
 #include <vector>
 
+// Defined by a stand-in host that makes the plug-in's calls fail on a
+// script's word; absent elsewhere.
+extern "C" __attribute__((weak)) bool zorb_host_refuses(const char* call, const char* path);
+
 namespace zorb::path_map {
 
 namespace {
+
+std::string full_path_of(const std::string& windows_path);
+
+bool refused(const char* call, const std::string& path = {}) {
+    return zorb_host_refuses != nullptr && zorb_host_refuses(call, path.c_str());
+}
+
+// The current directory, Windows-style; empty on failure. Never refused:
+// the calls below that stand for Windows' own ask it as Windows does inside.
+std::string query_current_directory() {
+    std::vector<char> buffer(4096);
+    if (!::getcwd(buffer.data(), buffer.size())) return {};
+    return to_windows(buffer.data());
+}
 
 char upper(char c) {
     return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -60,9 +78,15 @@ std::string drive_root(char letter) {
 
 std::string to_native(const std::string& windows_path) {
     const std::string& p = windows_path;
-    if (p.size() >= 2 && p[1] == ':' && is_drive_letter(p[0])) return on_drive(p[0], p.substr(2));
+    if (p.size() >= 2 && p[1] == ':' && is_drive_letter(p[0])) {
+        const bool rooted = p.size() > 2 && (p[2] == '\\' || p[2] == '/');
+        if (rooted) return on_drive(p[0], p.substr(2));
+        // "Z:PART.NCI" is in the drive's own directory, as Windows takes it.
+        const std::string full = full_path_of(p);
+        return full.empty() ? std::string{} : on_drive(full[0], full.substr(2));
+    }
     if (!p.empty() && (p[0] == '\\' || p[0] == '/')) {
-        const std::string here = current_directory();
+        const std::string here = query_current_directory();
         return on_drive(here.empty() ? 'Z' : here[0], p);
     }
     return with_slashes(p);
@@ -87,6 +111,13 @@ std::string to_windows(const std::string& native_path) {
 }
 
 std::string full_path(const std::string& windows_path) {
+    if (refused("full-path", windows_path)) return {};
+    return full_path_of(windows_path);
+}
+
+namespace {
+
+std::string full_path_of(const std::string& windows_path) {
     const std::string p = with_backslashes(windows_path);
     if (p.empty()) return {};
     if (p.rfind("\\\\", 0) == 0) return p;
@@ -99,7 +130,7 @@ std::string full_path(const std::string& windows_path) {
         prefix = p.substr(0, 2);
         path = rest;
     } else {
-        const std::string here = current_directory();
+        const std::string here = query_current_directory();
         if (drive && (here.empty() || upper(here[0]) != upper(p[0]))) {
             prefix = p.substr(0, 2);  // another drive: its root stands in for its own directory
             path = "\\" + rest;
@@ -128,10 +159,11 @@ std::string full_path(const std::string& windows_path) {
     return full;
 }
 
+}  // namespace
+
 std::string current_directory() {
-    std::vector<char> buffer(4096);
-    if (!::getcwd(buffer.data(), buffer.size())) return {};
-    return to_windows(buffer.data());
+    if (refused("current-directory")) return {};
+    return query_current_directory();
 }
 
 }  // namespace zorb::path_map

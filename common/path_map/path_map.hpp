@@ -14,13 +14,22 @@ namespace zorb::path_map {
 std::string drive_root(char letter);
 
 // Native path of a Windows-style path: "Z:\tmp\x" -> "/tmp/x",
-// "D:\QIRO" -> "$ZORB_DRIVE_D/QIRO", "TEMP\a.STP" -> "TEMP/a.STP", and "\x"
-// on the current directory's drive. Empty when the drive is not mapped.
+// "D:\QIRO" -> "$ZORB_DRIVE_D/QIRO", "TEMP\a.STP" -> "TEMP/a.STP", "\x"
+// on the current directory's drive, and "Z:a.NCI" in the current directory
+// when that is on Z: (else at Z:'s root), as Windows takes it. Empty when the
+// drive is not mapped.
 std::string to_native(const std::string& windows_path);
 
 // Windows-style path of an absolute native path: the drive whose root is the
 // longest prefix of it, else Z:. "/tmp/x" -> "Z:\tmp\x".
 std::string to_windows(const std::string& native_path);
+
+// full_path and current_directory stand for Windows' GetFullPathName and
+// GetCurrentDirectory. A stand-in host fails them on a script's word: when
+// the program defines extern "C" bool zorb_host_refuses(const char* call,
+// const char* path) (and exports it to the plug-in it loads), they ask it
+// first with "full-path" and the path, or "current-directory" and "", and
+// fail when it answers true.
 
 // The current directory as a Windows-style path; empty on failure.
 std::string current_directory();

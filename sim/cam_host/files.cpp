@@ -7,7 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
-#if !defined(_WIN32)
+#include "system_calls.hpp"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include "path_map.hpp"
 #endif
 
@@ -30,6 +34,50 @@ std::string folded(const std::string& path) {
     return f;
 }
 
+#if defined(_WIN32)
+// The wide text in the ANSI code page when every character has a code of its
+// own there (no best fit, no "?"); else empty.
+std::string exactly_in_code_page(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const UINT code_page = GetACP();
+    const bool utf8 = code_page == CP_UTF8;  // takes every character, and no flags
+    const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL defaulted = FALSE;
+    const int length = static_cast<int>(wide.size());
+    const int n = WideCharToMultiByte(code_page, flags, wide.data(), length, nullptr, 0, nullptr,
+                                      utf8 ? nullptr : &defaulted);
+    if (n <= 0 || defaulted) return {};
+    std::string text(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(code_page, flags, wide.data(), length, text.data(), n, nullptr, utf8 ? nullptr : &defaulted);
+    const int back = MultiByteToWideChar(code_page, 0, text.data(), n, nullptr, 0);
+    std::wstring round(static_cast<std::size_t>(back > 0 ? back : 0), L'\0');
+    if (back <= 0 || MultiByteToWideChar(code_page, 0, text.data(), n, round.data(), back) != back || round != wide)
+        return {};
+    return text;
+}
+
+// A wide path as a program of the ANSI code page (the CAM system) is given
+// it: exactly, else in Windows' short form where that is exact, else as the
+// code page best fits it.
+std::string ansi_path(const std::wstring& wide) {
+    if (std::string exact = exactly_in_code_page(wide); !exact.empty() || wide.empty()) return exact;
+    const DWORD needed = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (needed > 0) {
+        std::wstring short_form(needed, L'\0');
+        const DWORD n = GetShortPathNameW(wide.c_str(), short_form.data(), needed);
+        if (n > 0 && n < needed) {
+            short_form.resize(n);
+            if (std::string exact = exactly_in_code_page(short_form); !exact.empty()) return exact;
+        }
+    }
+    const int length = static_cast<int>(wide.size());
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string fitted(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_ACP, 0, wide.data(), length, fitted.data(), n, nullptr, nullptr);
+    return fitted;
+}
+#endif
+
 }  // namespace
 
 std::string native_path(const std::string& path) {
@@ -40,10 +88,15 @@ std::string native_path(const std::string& path) {
 #endif
 }
 
-std::string windows_directory(const std::string& native_directory) {
-    std::string dir = std::filesystem::absolute(native_directory).lexically_normal().string();
-#if !defined(_WIN32)
-    dir = path_map::to_windows(dir);
+std::string windows_directory(const std::filesystem::path& native_directory) {
+    HostsOwnCalls own;
+    const std::filesystem::path full = std::filesystem::absolute(native_directory).lexically_normal();
+#if defined(_WIN32)
+    // Never through a narrow string of the C library, which knows no code
+    // page: a Cyrillic folder would come out as mojibake.
+    std::string dir = ansi_path(full.wstring());
+#else
+    std::string dir = path_map::to_windows(full.string());
 #endif
     if (dir.empty() || dir.back() != '\\') dir += '\\';
     return dir;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 #include "script.hpp"
@@ -14,8 +15,10 @@ namespace zorb::cam_host {
 // Windows: unchanged). Empty when its drive is not mapped.
 std::string native_path(const std::string& path);
 
-// Windows-style form of a native directory, with its trailing separator.
-std::string windows_directory(const std::string& native_directory);
+// Windows-style form of a native directory, with its trailing separator. On
+// Windows it is the name the ANSI code page gives the CAM system: exact, else
+// Windows' short form.
+std::string windows_directory(const std::filesystem::path& native_directory);
 
 // True for a path with neither a drive nor a leading separator.
 bool is_relative(const std::string& path);

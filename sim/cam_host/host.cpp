@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "drawing.hpp"
-#include "file_moves.hpp"
+#include "system_calls.hpp"
 #include "files.hpp"
 #include "impl.hpp"
 
@@ -204,8 +204,11 @@ bool Host::load_script_file(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     const std::filesystem::path p(path);
-    const std::string directory = std::filesystem::absolute(p).parent_path().string();
-    return load_script_text(text.str(), p.filename().string(), directory);
+    if (!load_script_text(text.str(), p.filename().string())) return false;
+    // Made from the path itself: a narrow copy of it would lose the letters
+    // the code page has not.
+    impl_->script->directory = windows_directory(std::filesystem::absolute(p).parent_path());
+    return true;
 }
 
 bool Host::load_script_text(std::string_view text, const std::string& name, const std::string& directory) {
@@ -323,7 +326,7 @@ std::string check_returned(Host::Impl& h, std::int32_t result, const std::string
     // The plug-in changes directory while it builds a job; the user's
     // session must find itself where it was.
     std::error_code failed;
-    const std::string left = windows_directory(std::filesystem::current_path(failed).string());
+    const std::string left = windows_directory(std::filesystem::current_path(failed));
     if (left != work) h.say("current directory left at %s, not %s", left.c_str(), work.c_str());
     std::string problem;
     if ((result & 0xFF) == 0) {
@@ -379,7 +382,7 @@ RunResult Host::run(const Plugin& plugin) {
             return result;
         }
     }
-    const std::string work = windows_directory(std::filesystem::current_path().string());
+    const std::string work = windows_directory(std::filesystem::current_path());
 
     result.error = take_script(h, work);
     if (!result.error.empty()) {
@@ -388,7 +391,7 @@ RunResult Host::run(const Plugin& plugin) {
     }
     start_session(h, plugin, work);
     const watched_files watched = read_watched(h);
-    watch_file_moves(nullptr);
+    watch_system_calls(nullptr);
     active_host = &h;
     result.returned = call_guarded(h, plugin.m_main, result.m_main_result);
     active_host = nullptr;

@@ -1,6 +1,6 @@
 // Loads the plug-in by path and finds its exports.
 #include "cam_host.hpp"
-#include "file_moves.hpp"
+#include "system_calls.hpp"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -39,7 +39,7 @@ void close_library(void* handle) { dlclose(handle); }
 std::unique_ptr<Library> Library::load(const std::string& path, std::string& error) {
     void* handle = open_library(path, error);
     if (!handle) return nullptr;
-    watch_file_moves(handle);
+    watch_system_calls(handle);
     std::unique_ptr<Library> library(new Library);
     library->handle_ = handle;
     Plugin& p = library->plugin_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace zorb::cam_host {
 
@@ -196,20 +197,37 @@ private:
     }
 
     bool read_fault(std::string& why) {
-        const char* usage = "fail open|open-read|open-write|write|close|rename <file name, path or *> [n-th only]";
-        if (!count(3, 4, usage, why)) return false;
+        const char* usage =
+            "fail open|open-read|open-write|write|close|rename <file name, path or *> [n-th only], "
+            "or fail full-path|current-directory|short-name|enter-directory [n-th only]";
+        if (w_.size() < 2) return count(0, 0, usage, why);
+        static const std::pair<const char*, Fault::Kind> file_kinds[] = {
+            {"open", Fault::open},   {"open-read", Fault::open_read}, {"open-write", Fault::open_write},
+            {"write", Fault::write}, {"close", Fault::close},         {"rename", Fault::rename}};
+        static const std::pair<const char*, Fault::Kind> call_kinds[] = {
+            {"full-path", Fault::full_path},
+            {"current-directory", Fault::current_directory},
+            {"short-name", Fault::short_name},
+            {"enter-directory", Fault::enter_directory}};
         Fault f;
-        const std::string& k = w_[1];
-        if (k == "open") f.kind = Fault::open;
-        else if (k == "open-read") f.kind = Fault::open_read;
-        else if (k == "open-write") f.kind = Fault::open_write;
-        else if (k == "write") f.kind = Fault::write;
-        else if (k == "close") f.kind = Fault::close;
-        else if (k == "rename") f.kind = Fault::rename;
-        else return count(0, 0, usage, why);
-        f.file = w_[2];
         f.line = line_;
-        if (w_.size() == 4 && !integer(3, 1, 1000000, f.occurrence, why)) return false;
+        std::size_t at = 0;  // the word of the occurrence
+        for (const auto& [word, kind] : file_kinds)
+            if (w_[1] == word) {
+                if (!count(3, 4, usage, why)) return false;
+                f.kind = kind;
+                f.file = w_[2];
+                at = 3;
+            }
+        for (const auto& [word, kind] : call_kinds)
+            if (w_[1] == word) {
+                if (!count(2, 3, usage, why)) return false;
+                f.kind = kind;
+                f.file = "*";
+                at = 2;
+            }
+        if (at == 0) return count(0, 0, usage, why);
+        if (w_.size() == at + 1 && !integer(at, 1, 1000000, f.occurrence, why)) return false;
         s_.faults.push_back(f);
         return true;
     }

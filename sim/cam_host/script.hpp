@@ -29,9 +29,13 @@ struct Step {
 const char* step_name(Step::Kind kind);
 
 // A file operation made to fail for the files it names (rename: a move
-// onto the file).
+// onto the file), or one of the plug-in's own directory calls.
 struct Fault {
-    enum Kind { open, open_read, open_write, write, close, rename } kind = open;
+    enum Kind {
+        open, open_read, open_write, write, close, rename,
+        // the plug-in's directory calls; they name no file (file is "*")
+        full_path, current_directory, short_name, enter_directory
+    } kind = open;
     std::string file;  // "*": every file; a bare name: that name in any directory
     int line = 0;
     int occurrence = 0;  // only the n-th such operation on the files named fails; 0: every one

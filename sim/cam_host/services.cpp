@@ -2,6 +2,9 @@
 // call, checks what a real host would refuse and acts on the host's state.
 // A service that fails the session calls Impl::fail with no owning local
 // alive, since fail leaves through longjmp.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -118,6 +121,16 @@ std::FILE* open_for_plugin(Impl& h, const std::string& path, const char* mode) {
 #endif
     }
     const std::string native = native_path(path);
+#if !defined(_WIN32)
+    // A file with the read-only mark does not open for writing, as on
+    // Windows, even for root.
+    struct stat info {};
+    if (writes(mode) && !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return nullptr;
+    }
+#endif
     std::FILE* stream = native.empty() ? nullptr : std::fopen(native.c_str(), native_mode.c_str());
     if (!stream) return nullptr;
     OpenStream s;

@@ -154,6 +154,40 @@ TEST(PathMap, FullPathsOnAnotherDriveAndSharesAreTheirOwn) {
     EXPECT_EQ(zorb::path_map::full_path("Z:\\tmp\\JOBS\\"), "Z:\\tmp\\JOBS\\");
 }
 
+// "Z:PART.NCI" is in Z:'s own directory, the current one when that is on
+// Z:, as Windows takes it; for the host's files and the plug-in's alike.
+TEST(PathMap, DriveRelativePathsAreInThatDrivesDirectory) {
+    directory_guard guard;
+    const fs::path base = fs::temp_directory_path() / "zorb_drive_relative";
+    fs::create_directories(base / "CAM" / "JOBS");
+    const fs::path root = fs::temp_directory_path() / "zorb_drive_relative_d";
+    fs::create_directories(root);
+    drive_env d(root.string());
+    fs::current_path(base / "CAM");
+    const std::string here = (base / "CAM").string();
+    struct Case {
+        const char* windows;
+        std::string native;
+    };
+    const Case cases[] = {
+        {"Z:PART.NCI", here + "/PART.NCI"},
+        {"z:JOBS\\PART.NCI", here + "/JOBS/PART.NCI"},
+        {"Z:..\\PART.NCI", (base / "PART.NCI").string()},
+        {"Z:", here},
+        {"D:PART.NCI", (root / "PART.NCI").string()},  // D:'s own directory is its root
+        {"Q:PART.NCI", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string native = zorb::path_map::to_native(c.windows);
+        EXPECT_EQ(native.empty() ? native : fs::path(native).lexically_normal().string(), c.native) << c.windows;
+    }
+    std::ofstream(base / "CAM" / "PART.NCI") << "1\n0 1. 2. 3. 10.\n";
+    EXPECT_EQ(zorb::platform::state_of("Z:PART.NCI"), zorb::platform::path_state::present);
+    fs::current_path(guard.saved);
+    fs::remove_all(base);
+    fs::remove_all(root);
+}
+
 TEST(PathMap, NativePathsTakeTheLongestMappedDrive) {
     drive_env d("/tmp/qiro-drive/");
     struct Case {

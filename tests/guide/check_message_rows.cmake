@@ -1,0 +1,47 @@
+# Every row of the guide's message table (the section "## Messages" of
+# docs/USER.md, and the numbered texts before it) is named by a row of
+# message_rows.cmake, and each of those pieces finds one row of the guide.
+# Variables: GUIDE_FILE, PIECES (the table's GUIDE pieces, "|" between them).
+
+cmake_minimum_required(VERSION 3.25)
+file(READ ${GUIDE_FILE} guide)
+string(FIND "${guide}" "\n## Messages\n" start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "the guide has no section \"## Messages\"")
+endif()
+string(SUBSTRING "${guide}" ${start} -1 guide)
+string(SUBSTRING "${guide}" 1 -1 guide)
+string(REGEX REPLACE "\n## [^\n]*\n.*$" "" guide "${guide}")
+string(REPLACE ";" "," guide "${guide}")
+string(REPLACE "\n" ";" lines "${guide}")
+string(REPLACE "|" ";" pieces "${PIECES}")
+set(problems "")
+set(used "")
+foreach(line IN LISTS lines)
+  # The message table's rows; the prompts' table has a number, not a text,
+  # in its first cell, and a header of its own.
+  if(NOT line MATCHES "^\\| " OR line MATCHES "^\\| (Message|Number|---) " OR line MATCHES "^\\| \\*\\*1000[2356]\\*\\* "
+     OR line MATCHES "^\\| menu ")
+    continue()
+  endif()
+  string(REGEX REPLACE "^\\| ([^|]*) \\|.*$" "\\1" cell "${line}")
+  set(named NO)
+  foreach(piece IN LISTS pieces)
+    string(FIND "${cell}" "${piece}" at)
+    if(NOT at EQUAL -1)
+      set(named YES)
+      list(APPEND used "${piece}")
+    endif()
+  endforeach()
+  if(NOT named)
+    string(APPEND problems "no row of the table tests the guide's row ${cell}\n")
+  endif()
+endforeach()
+foreach(piece IN LISTS pieces)
+  if(NOT piece IN_LIST used)
+    string(APPEND problems "the table's piece \"${piece}\" finds no row of the guide\n")
+  endif()
+endforeach()
+if(problems)
+  message(FATAL_ERROR "${problems}")
+endif()
