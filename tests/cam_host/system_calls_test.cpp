@@ -100,8 +100,13 @@ TEST_F(SystemCallFaults, WorkDirectoryOutsideTheCodePageStillNamesIt) {
     const fs::path home = dir_ / fs::path(u8"\u0418\u0432\u0430\u043d");  // Иван
     fs::create_directories(home);
     std::ofstream(home / "PART.NCI") << "1\n0 1. 2. 3. 10.\n";
-    host_.set_work_directory(home.string());
+    // Entered as zorb-host is started in it: a narrow copy of its name
+    // would already have lost the letters.
+    const fs::path saved = fs::current_path();
+    fs::current_path(home);
+    host_.set_work_directory(".");
     const auto result = run("nci-directory {work}\n");
+    fs::current_path(saved);
     ASSERT_TRUE(result.ok) << result.error;
     const std::string directory = host_.variables().nci_directory;
     EXPECT_EQ(directory.find('?'), std::string::npos) << directory;
