@@ -121,16 +121,19 @@ std::FILE* open_for_plugin(Impl& h, const std::string& path, const char* mode) {
 #endif
     }
     const std::string native = native_path(path);
-#if !defined(_WIN32)
     // A file with the read-only mark does not open for writing, as on
-    // Windows, even for root.
+    // Windows, even for root (natively, and under Wine run as root).
+#if defined(_WIN32)
+    constexpr unsigned write_bits = _S_IWRITE;
+#else
+    constexpr unsigned write_bits = S_IWUSR | S_IWGRP | S_IWOTH;
+#endif
     struct stat info {};
     if (writes(mode) && !native.empty() && ::stat(native.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        (info.st_mode & write_bits) == 0) {
         errno = EACCES;
         return nullptr;
     }
-#endif
     std::FILE* stream = native.empty() ? nullptr : std::fopen(native.c_str(), native_mode.c_str());
     if (!stream) return nullptr;
     OpenStream s;

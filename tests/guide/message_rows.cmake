@@ -162,7 +162,7 @@ message_row(qiro_program_is_a_directory GUIDE "`can't find WQIRO.EXE"
             REMEDY "remove home/WQIRO/WQIRO.EXE" "install-qiro")
 # Wine's short form of "BRACKET 1018 rev A.NCI" is BRAC~MOW.NCI: a file of
 # that name beside it is what Qiro would open.
-message_row(name_leads_elsewhere GUIDE "`Qiro would not read" FILE "jobs/BRAC~MOW.NCI"
+message_row(name_leads_elsewhere GUIDE "`Qiro would not read" FILE "jobs/BRACKET 1018 rev A.NCI"
             NATIVE "${no_short_names_natively}"
             SETUP "move jobs/JOB.NCI \"jobs/BRACKET 1018 rev A.NCI\"" "toolpath decoy jobs/BRAC~MOW.NCI"
             SESSION "nci-directory \"{script}\"" "choose-file \"BRACKET 1018 rev A.NCI\"" "dialog zorb" ${run_told}
