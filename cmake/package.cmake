@@ -23,15 +23,24 @@ add_custom_command(OUTPUT ${zorb_guide_html}
 add_custom_target(zorb_guide ALL DEPENDS ${zorb_guide_html})
 
 install(FILES $<TARGET_FILE:zorb> DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/host-definitions.txt DESTINATION .)
-install(FILES ${zorb_guide_html} ${PROJECT_SOURCE_DIR}/docs/USER.md DESTINATION .)
+install(FILES ${zorb_guide_html} DESTINATION .)
 install(FILES ${zorb_guide_pictures} DESTINATION images)
-# The checksum of the DLL as it is packaged, in the format of sha256sum.
+# The text files the administrator opens (in Notepad, say) with Windows'
+# line ends, CR LF; the checksum of the DLL as it is packaged, in the format
+# of sha256sum (whose -c takes CR LF lines too).
+install(CODE "set(zorb_docs \"${PROJECT_SOURCE_DIR}/docs\")")
 install(CODE [[
   set(zorb_package_dir "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+  foreach(zorb_text host-definitions.txt USER.md)
+    file(READ "${zorb_docs}/${zorb_text}" zorb_content)
+    string(REPLACE "\r\n" "\n" zorb_content "${zorb_content}")
+    string(REPLACE "\n" "\r\n" zorb_content "${zorb_content}")
+    message(STATUS "Installing: ${zorb_package_dir}/${zorb_text}")
+    file(WRITE "${zorb_package_dir}/${zorb_text}" "${zorb_content}")
+  endforeach()
   file(SHA256 "${zorb_package_dir}/zorb.dll" zorb_dll_sum)
   message(STATUS "Installing: ${zorb_package_dir}/SHA256SUMS")
-  file(WRITE "${zorb_package_dir}/SHA256SUMS" "${zorb_dll_sum}  zorb.dll\n")
+  file(WRITE "${zorb_package_dir}/SHA256SUMS" "${zorb_dll_sum}  zorb.dll\r\n")
 ]])
 
 set(CPACK_GENERATOR ZIP)

@@ -151,7 +151,8 @@ inline constexpr std::int16_t menu_done = 11;
 // Host texts the plug-in shows or asks with, by number. A message's %s takes
 // show_message's argument.
 namespace text {
-inline constexpr std::int32_t message_file_missing = 10000;  // an NCI file not found: %s its path
+inline constexpr std::int32_t message_file_missing = 10000;  // a typed NCI file not found: %s the file kept
+inline constexpr std::int32_t message_file_gone = 10001;     // the NCI file gone when drawn: %s its path
 inline constexpr std::int32_t prompt_first_corner = 10002;   // pick the stock box's first corner
 inline constexpr std::int32_t prompt_second_corner = 10003;  // and its second
 inline constexpr std::int32_t message_cannot_write = 10004;  // the parameter file not written: %s

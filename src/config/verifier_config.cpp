@@ -395,6 +395,7 @@ config_read read_config() {
     switch (platform::state_of(name)) {
         case platform::path_state::missing: default_config(); return config_read::defaulted;
         case platform::path_state::read_only: return config_read::read_only;
+        case platform::path_state::directory:  // opens as no file: can't read
         case platform::path_state::present: break;
     }
     std::FILE* file = host::fopen(name, "r+");
@@ -445,7 +446,7 @@ outcome<> write_new_config() {
     // An incomplete new file never replaces the old one: Qiro's settings
     // stay as they were.
     if (host::fclose(file) != 0 || !written) {
-        (void)platform::remove_file(new_name);
+        (void)platform::remove_file_retried(new_name);
         return fail("", new_name);
     }
     return done;
@@ -457,14 +458,14 @@ outcome<> place_new_config() {
     file_name(name, sizeof name);
     new_file_name(new_name, sizeof new_name);
     const outcome<> placed = platform::replace_file(new_name, name);
-    if (!placed && placed.why().fault != file_fault::in_use) (void)platform::remove_file(new_name);
+    if (!placed && placed.why().fault != file_fault::in_use) (void)platform::remove_file_retried(new_name);
     return placed;
 }
 
 void discard_new_config() {
     char new_name[config_directory_size + 16];
     new_file_name(new_name, sizeof new_name);
-    (void)platform::remove_file(new_name);
+    (void)platform::remove_file_retried(new_name);
 }
 
 bool write_config() {

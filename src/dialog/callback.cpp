@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 
 #include "dialog/dialog_items.hpp"
 #include "dialog/job_settings.hpp"
@@ -42,8 +43,19 @@ void show_last_file(const job_settings& record) {
     host::refresh_dialog(current_dialog());
 }
 
+// Whether text is what item 1 shows for the job's file: the name part, which
+// the host's split may have cut (to 15 characters). Confirmed unchanged, it
+// names the same job, not a file of the cut name.
+bool shows_current_file(const job_settings& record, const char* text) {
+    char shown[contract::dialog_string_size];
+    text::copy(shown, record.nci_path);
+    name_part(shown);
+    return std::strcmp(shown, text) == 0;
+}
+
 void file_name_typed(job_settings& record, const contract::item_record& item) {
     dlg_string[sizeof dlg_string - 1] = '\0';
+    if (record.nci_path[0] != '\0' && shows_current_file(record, dlg_string)) return;
     host::complete_file_name(dlg_string, host::nci_directory(), host::nci_extension());
     dlg_string[sizeof dlg_string - 1] = '\0';
     if (host::file_exists(dlg_string) == 0) {
@@ -64,9 +76,26 @@ void choose_file(job_settings& record, const contract::item_record& item) {
     after_new_file(record, item);
 }
 
+// The item shows the box's size again, in place of a size it ignored.
+void show_stock_size(const contract::item_record& item, char axis) {
+    dlg_real = stock_size(axis);
+    host::set_item(item.handle, item.item, contract::item_state::redisplay);
+}
+
+char axis_of(std::uint16_t item) {
+    switch (item) {
+    case dialog_item::size_x: return 'X';
+    case dialog_item::size_y: return 'Y';
+    default: return 'Z';
+    }
+}
+
 void set_stock_size(job_settings& record, const contract::item_record& item) {
     const double size = dlg_real;
-    if (!(size > 0.0) || !is_usable_length(size)) return;
+    if (!(size > 0.0) || !is_usable_length(size)) {
+        show_stock_size(item, axis_of(item.item));
+        return;
+    }
     switch (item.item) {
     case dialog_item::size_x:
         resize_stock_box(record, size, 0.0, 0.0);

@@ -14,18 +14,38 @@
 namespace zorb {
 
 namespace {
-using contract::text::message_file_missing;
 
 // nci_path holds 79 characters: a longer path would be cut and then name no
 // file at all.
 constexpr const char* text_path_too_long = "NCI file path longer than 79 characters!";
 // A folder the code page cannot spell, with no short form that it can.
 constexpr const char* text_no_full_path = "can't make the NCI file's full path!";
+// A path in Windows' device namespace with no drive letter or server.
+constexpr const char* text_no_plain_path = "%s is no plain path: choose the file by its drive letter!";
+
+// A path in Windows' own namespaces ("\\?\D:\JOBS", "\\.\UNC\server\share")
+// in its plain form (D:\JOBS, \\server\share), which Qiro and CONFIG.INI
+// can take; false for one that has none (a device, a volume by its GUID).
+// Any other path is left as it is.
+bool make_plain(const char* name, char (&plain)[contract::dialog_string_size]) {
+    const bool prefixed = std::strncmp(name, "\\\\?\\", 4) == 0 || std::strncmp(name, "\\\\.\\", 4) == 0;
+    if (!prefixed) return text::copy(plain, name);
+    const char* rest = name + 4;
+    const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (is_letter(rest[0]) && rest[1] == ':' && (rest[2] == '\\' || rest[2] == '/')) return text::copy(plain, rest);
+    const bool unc = (rest[0] == 'U' || rest[0] == 'u') && (rest[1] == 'N' || rest[1] == 'n') &&
+                     (rest[2] == 'C' || rest[2] == 'c') && rest[3] == '\\' && rest[4] != '\0';
+    if (unc) return text::format(plain, sizeof plain, "\\\\%s", rest + 4);
+    return false;
+}
+
 }  // namespace
 
 outcome<> make_nci_path(const char* name, char (&path)[contract::path_size]) {
+    char plain[contract::dialog_string_size];
+    if (!make_plain(name, plain)) return fail(text_no_plain_path, name);
     char full[contract::dialog_string_size];
-    if (!platform::full_path(name, full, sizeof full)) return fail(text_no_full_path, name);
+    if (!platform::full_path(plain, full, sizeof full)) return fail(text_no_full_path, name);
     if (std::strlen(full) >= sizeof path) return fail(text_path_too_long, full);
     text::copy(path, full);
     return done;
@@ -72,7 +92,7 @@ void take_nci_file(job_settings& record) {
 
 void show_toolpath(const char* path) {
     if (host::file_exists(path) == 0) {
-        host::show_message(message_file_missing, "");
+        host::show_message(contract::text::message_file_gone, path);
         return;
     }
     std::FILE* stream = host::fopen(path, "rt");

@@ -42,7 +42,8 @@ void name_part(char (&text)[N]) {
 void take_nci_file(job_settings& record);
 
 // Draws the toolpath of the NCI file at path, as a fresh picture unless the
-// stock box lines are in the drawing. A missing file shows message 10000.
+// stock box lines are in the drawing. A missing file shows message 10001
+// with its path.
 void show_toolpath(const char* path);
 
 }  // namespace zorb

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "host/services.hpp"
+#include "platform/platform.hpp"
+#include "util/text.hpp"
 
 namespace zorb {
 
@@ -53,7 +55,10 @@ void write_parameter_file(const job_settings& record, std::uint8_t* ok) {
     if (stream != nullptr && host::fclose(stream) != 0) written = false;
     if (!written) {
         *ok = 0;
-        host::show_message(contract::text::message_cannot_write, parameter_file_name);
+        // Named by its full path: the host keeps it in its current directory.
+        char shown[contract::dialog_string_size];
+        if (!platform::full_path(parameter_file_name, shown, sizeof shown)) text::copy(shown, parameter_file_name);
+        host::show_message(contract::text::message_cannot_write, shown);
     }
 }
 

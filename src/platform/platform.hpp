@@ -62,6 +62,12 @@ outcome<> replace_file(const char* from, const char* to);
 // Deletes a file; the failure (none there, too) names it with its kind.
 outcome<> remove_file(const char* path);
 
+// replace_file and remove_file, tried again while the file is in use: the
+// steps that undo a failed run or tidy up after one meet a virus scanner as
+// often as the steps forward.
+outcome<> replace_file_retried(const char* from, const char* to);
+outcome<> remove_file_retried(const char* path);
+
 // Whether the file could be opened now for reading and writing, as a
 // rewrite opens it, sharing both with other readers and writers; closed
 // again at once. The failure names the file with its kind: in_use when
@@ -71,12 +77,29 @@ outcome<> try_open(const char* path);
 // Waits the given time, milliseconds, before an operation is tried again.
 void pause(unsigned milliseconds);
 
+// A step on a file in use (Qiro still closing it, a virus scanner looking at
+// a new file) is tried again, for about a second in all, before its failure
+// stands. Any other failure stands at once.
+inline constexpr int in_use_tries = 10;
+inline constexpr unsigned in_use_pause_ms = 100;
+
+template <class Step>
+auto retried(Step step) {
+    auto result = step();
+    for (int i = 1; i < in_use_tries && !result && result.why().fault == file_fault::in_use; ++i) {
+        pause(in_use_pause_ms);
+        result = step();
+    }
+    return result;
+}
+
 // What is at a path, as Windows tells it. POSIX stands in with the mode bits:
 // a file that no one may write has the read-only mark (for root too).
 enum class path_state {
     missing,    // nothing there
     read_only,  // a file with the read-only mark
-    present,    // anything else: a writable file, a directory, or unknown
+    directory,  // a directory
+    present,    // anything else: a writable file, or unknown
 };
 path_state state_of(const char* path);
 

@@ -147,6 +147,7 @@ path_state state_of(const char* path) {
     if (::stat(native.c_str(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? path_state::missing : path_state::present;
     // The mark itself, not access(): root may write any file.
+    if (S_ISDIR(info.st_mode)) return path_state::directory;
     const bool writable = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
     return S_ISREG(info.st_mode) && !writable ? path_state::read_only : path_state::present;
 }

@@ -150,24 +150,35 @@ bool change_directory(const char* path) {
 
 namespace {
 
-// Whether another program holds the file open without letting it be
-// deleted: a move onto it or a delete of it is then refused as "access
-// denied", the answer a read-only file gets too.
-bool held_elsewhere(const char* path) {
+// Why a move onto or a delete of an existing file that has no read-only
+// mark was refused with "access denied": another program holds it open
+// (with every sharing, as editors and virus scanners hold files, the file
+// opens for delete here; without delete sharing it meets a sharing
+// violation), unless our access rights themselves forbid deleting it.
+file_fault refusal_of_unmarked(const char* path) {
     const HANDLE file = ::CreateFileA(path, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
         ::CloseHandle(file);
-        return false;
+        return file_fault::in_use;
     }
-    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    return ::GetLastError() == ERROR_SHARING_VIOLATION ? file_fault::in_use : file_fault::read_only;
 }
 
 // The kind of a refused move or delete of these files (to may be null).
+// Windows says "access denied" for a read-only mark and for a file held open
+// elsewhere alike: the mark tells them apart.
 file_fault move_fault(const char* from, const char* to) {
     const file_fault fault = last_fault();
     if (fault != file_fault::read_only) return fault;
-    if (held_elsewhere(from) || (to && held_elsewhere(to))) return file_fault::in_use;
+    const path_state from_state = state_of(from);
+    const path_state to_state = to ? state_of(to) : path_state::missing;
+    if (from_state == path_state::read_only || to_state == path_state::read_only) return file_fault::read_only;
+    // A directory in the way, or a directory we may not write to.
+    if (from_state != path_state::present && to_state != path_state::present) return fault;
+    if (from_state == path_state::present && refusal_of_unmarked(from) == file_fault::in_use)
+        return file_fault::in_use;
+    if (to_state == path_state::present) return refusal_of_unmarked(to);
     return fault;
 }
 
@@ -205,8 +216,8 @@ path_state state_of(const char* path) {
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? path_state::missing
                                                                               : path_state::present;
     }
-    const bool file = (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-    return file && (attributes & FILE_ATTRIBUTE_READONLY) ? path_state::read_only : path_state::present;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return path_state::directory;
+    return attributes & FILE_ATTRIBUTE_READONLY ? path_state::read_only : path_state::present;
 }
 
 bool short_path(const char* path, char* buffer, std::size_t size) {

@@ -14,30 +14,9 @@ namespace {
 constexpr double degrees_per_radian = 57.29577951308233;
 constexpr double first_angle_offset = -90.0;
 
-// A file in use (Qiro still closing it, a virus scanner looking at a new
-// file) is tried again, for about a second in all, before the run gives up.
-constexpr int in_use_tries = 10;
-constexpr unsigned in_use_pause_ms = 100;
-
-template <class Step>
-auto retried(Step step) {
-    auto result = step();
-    for (int i = 1; i < in_use_tries && !result && result.why().fault == file_fault::in_use; ++i) {
-        platform::pause(in_use_pause_ms);
-        result = step();
-    }
-    return result;
-}
-
-// A move or a removal, tried again while the file is in use: the steps that
-// undo a failed run or tidy up after one meet a virus scanner as often as
-// the steps forward.
-outcome<> replace_retried(const char* from, const char* to) {
-    return retried([&] { return platform::replace_file(from, to); });
-}
-outcome<> remove_retried(const char* path) {
-    return retried([&] { return platform::remove_file(path); });
-}
+using platform::retried;
+using platform::replace_file_retried;
+using platform::remove_file_retried;
 
 // A file that could not be written or put in place, told by the name the
 // user knows it by.
@@ -88,7 +67,7 @@ outcome<> edit_config(const job_paths& paths) {
 }
 
 job_files::~job_files() {
-    if (setup_written_) (void)remove_retried(paths_.new_setup_file);
+    if (setup_written_) (void)remove_file_retried(paths_.new_setup_file);
     if (config_written_) discard_new_config();
 }
 
@@ -100,7 +79,7 @@ outcome<> job_files::write_setup_file() {
         const outcome<> open = platform::try_open(paths_.new_setup_file);
         return fail("", paths_.new_setup_file, open ? file_fault::other : open.why().fault);
     });
-    if (!written) return not_written(written.why(), paths_.setup_file);
+    if (!written) return not_written(written.why(), paths_.setup_file_shown);
     return done;
 }
 
@@ -117,29 +96,32 @@ outcome<> job_files::put_in_place() {
     // Windows refuses to.
     const platform::path_state last = platform::state_of(paths_.setup_file);
     if (last == platform::path_state::read_only)
-        return fail(text_cannot_write, paths_.setup_file, file_fault::read_only);
+        return fail(text_cannot_write, paths_.setup_file_shown, file_fault::read_only);
     const bool step_aside = last == platform::path_state::present;
     if (step_aside) {
-        if (const outcome<> aside = replace_retried(paths_.setup_file, paths_.old_setup_file); !aside)
-            return not_written(aside.why(), paths_.setup_file);
+        if (const outcome<> aside = replace_file_retried(paths_.setup_file, paths_.old_setup_file); !aside)
+            return not_written(aside.why(), paths_.setup_file_shown);
     }
-    if (const outcome<> placed = replace_retried(paths_.new_setup_file, paths_.setup_file); !placed) {
-        if (step_aside) (void)replace_retried(paths_.old_setup_file, paths_.setup_file);
-        return not_written(placed.why(), paths_.setup_file);
-    }
+    if (const outcome<> placed = replace_file_retried(paths_.new_setup_file, paths_.setup_file); !placed)
+        return undone(step_aside, not_written(placed.why(), paths_.setup_file_shown));
     setup_written_ = false;
     if (const outcome<> placed = retried([] { return place_new_config(); }); !placed) {
-        // The last setup file back, or none, as before the run.
-        if (step_aside) {
-            (void)replace_retried(paths_.old_setup_file, paths_.setup_file);
-        } else {
-            (void)remove_retried(paths_.setup_file);
-        }
-        return not_written(placed.why(), paths_.config_file);
+        // None before the run: none after it.
+        if (!step_aside) (void)remove_file_retried(paths_.setup_file);
+        return undone(step_aside, not_written(placed.why(), paths_.config_file));
     }
     config_written_ = false;
-    if (step_aside) (void)remove_retried(paths_.old_setup_file);
+    if (step_aside) (void)remove_file_retried(paths_.old_setup_file);
     return done;
+}
+
+failure job_files::undone(bool stepped_aside, const failure& why) const {
+    if (!stepped_aside) return why;
+    // The last setup file back in its place; where it stays otherwise is
+    // what the user must be told, more than the first cause.
+    if (const outcome<> back = replace_file_retried(paths_.old_setup_file, paths_.setup_file); !back)
+        return fail(text_last_setup_left, paths_.old_setup_file_shown, back.why().fault);
+    return why;
 }
 
 }  // namespace zorb

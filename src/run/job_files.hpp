@@ -36,9 +36,14 @@ public:
     // The configuration as SYSTEM\CONFIG.TMP; the failure names CONFIG.INI.
     outcome<> write_config_file();
     // Both new files in their places, or neither: every way back is here.
+    // When the way back fails too, the failure says where the last setup
+    // file was left.
     outcome<> put_in_place();
 
 private:
+    // why, after the last setup file (when it stepped aside) is put back.
+    failure undone(bool stepped_aside, const failure& why) const;
+
     const job_paths& paths_;
     bool setup_written_ = false;   // TEMP\<job>.TMP is there, not yet in place
     bool config_written_ = false;  // SYSTEM\CONFIG.TMP likewise

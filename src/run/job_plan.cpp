@@ -43,6 +43,9 @@ outcome<job_paths> make_paths_in(const char* verifier_directory, const char* nci
         text::format(p.setup_file, sizeof p.setup_file, "TEMP\\%s.STP", name) &&
         text::format(p.new_setup_file, sizeof p.new_setup_file, "TEMP\\%s.TMP", name) &&
         text::format(p.old_setup_file, sizeof p.old_setup_file, "TEMP\\%s.OLD", name) &&
+        text::format(p.setup_file_shown, sizeof p.setup_file_shown, "%s\\%s", verifier_directory, p.setup_file) &&
+        text::format(p.old_setup_file_shown, sizeof p.old_setup_file_shown, "%s\\%s", verifier_directory,
+                     p.old_setup_file) &&
         text::format(p.control_file, sizeof p.control_file, "%s%s", verifier_directory, control_suffix) &&
         text::format(p.config_directory, sizeof p.config_directory, "%s%s", verifier_directory, config_suffix) &&
         text::format(p.config_file, sizeof p.config_file, "%sCONFIG.INI", p.config_directory) &&
@@ -128,7 +131,10 @@ outcome<job_plan> plan_job() {
     const outcome<job_paths> paths = make_job_paths(queried, plan.job.job_nci_path, plan.verifier_directory);
     if (!paths) return paths.why();
     plan.paths = *paths;
-    if (platform::state_of(program_name) == platform::path_state::missing) return fail(text_no_program);
+    // A directory of that name is no program to start either.
+    const platform::path_state program = platform::state_of(program_name);
+    if (program == platform::path_state::missing || program == platform::path_state::directory)
+        return fail(text_no_program);
     if (const outcome<> stock = check_stock(); !stock) return stock.why();
     // Qiro's own program, by its whole path: a bare name would let Windows
     // find another copy first.

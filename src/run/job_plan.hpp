@@ -39,6 +39,8 @@ struct job_paths {
     char setup_file[job_path_size];      // relative to the verifier directory
     char new_setup_file[job_path_size];  // written first, then put in place
     char old_setup_file[job_path_size];  // the last one, kept until both are in place
+    char setup_file_shown[job_path_size];      // the two by their full paths, for messages
+    char old_setup_file_shown[job_path_size];
     char control_file[control_filename_size];
     char config_directory[config_directory_size];
     char config_file[job_path_size];

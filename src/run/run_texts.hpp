@@ -36,6 +36,8 @@ inline constexpr const char text_cannot_write[] = "can't write %s!";
 // Held open by another program past the run's retries: Qiro still running,
 // or a virus scanner that takes its time.
 inline constexpr const char text_in_use[] = "%s is in use: close Qiro, or wait and run again!";
+// A failed run whose undo could not put the last setup file back either.
+inline constexpr const char text_last_setup_left[] = "run failed; the last setup file is left as %s!";
 
 // Starting Qiro, and the way back.
 inline constexpr const char text_no_start[] = "can't start WQIRO.EXE!";

@@ -95,9 +95,17 @@ void resize_stock_box(job_settings& r, double length_x, double length_y, double 
         r.y_max = centre + length_y * 0.5;
     }
     if (length_z > 0.0) {
-        const double centre = axis_is_set(r.z_bottom, r.z_top) ? r.centre_z : -length_z * 0.5;
-        r.z_bottom = centre - length_z * 0.5;
-        r.z_top = centre + length_z * 0.5;
+        if (axis_is_set(r.z_bottom, r.z_top) && r.z_top - r.z_bottom >= pick_tolerance) {
+            r.z_bottom = r.centre_z - length_z * 0.5;
+            r.z_top = r.centre_z + length_z * 0.5;
+        } else {
+            // No height to centre on (a drilling job's holes all to one
+            // depth, or no feed move): the stock as a machinist sets it up,
+            // its top at part zero, or at the level when that lies above.
+            const double level = axis_is_set(r.z_bottom, r.z_top) ? r.z_top : 0.0;
+            r.z_top = level > 0.0 ? level : 0.0;
+            r.z_bottom = r.z_top - length_z;
+        }
     }
 }
 

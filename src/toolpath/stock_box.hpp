@@ -30,7 +30,9 @@ bool axis_is_set(double low, double high);
 // Gives each axis whose length is above 0 that length about the box's
 // centre; other axes, margins and allowances are left as they are. An axis
 // the box does not have yet gets the length at the usual part zero: X and Y
-// centred on 0, Z with its top at 0.
+// centred on 0, Z with its top at 0. A Z of no height (below pick_tolerance:
+// holes drilled to one depth) has its top at 0 when that level lies at or
+// below 0, else at the level; X and Y of no length are centred on theirs.
 void resize_stock_box(job_settings& record, double length_x, double length_y, double length_z);
 
 }  // namespace zorb

@@ -11,6 +11,7 @@
 #include "dialog/dialog_harness.hpp"
 #include "dialog/dialog_items.hpp"
 #include "dialog/job_settings.hpp"
+#include "dialog/nci_choice.hpp"
 #include "host/exports.hpp"
 
 namespace {
@@ -158,7 +159,14 @@ TEST_F(Callback, StockSizeThatIsNoPositiveLengthIsIgnored) {
         EXPECT_EQ(r.z_bottom, -20.0);
         EXPECT_EQ(r.margin_x_min, 1.0);
         EXPECT_EQ(r.box_source, 0);
-        EXPECT_EQ(fresh.displays().size(), 12u);
+        // The item shows the box's size again, not the value it ignored;
+        // nothing else is shown again.
+        ASSERT_EQ(fresh.displays().size(), 14u);
+        EXPECT_EQ(fresh.displays()[12].item, 4);
+        EXPECT_EQ(fresh.displays()[12].real, 102.0);
+        EXPECT_EQ(fresh.displays()[13].item, 6);
+        EXPECT_EQ(fresh.displays()[13].real, 25.0);
+        EXPECT_EQ(trace_of(fresh, "host_store_entity").size(), 12u);  // not redrawn
     }
 }
 
@@ -294,6 +302,41 @@ TEST_F(Callback, TypedFileNames) {
     EXPECT_EQ(missing.displays().back().item, 1);
     EXPECT_EQ(missing.displays().back().text, "PART1.NCI");
     EXPECT_EQ(transcript_count(missing, "dialog redisplayed: [1 PART1.NCI]"), 1);
+}
+
+// Item 1 shows the name part the host's split leaves (15 characters at
+// most). Confirmed with that text unchanged, it names the job it shows, even
+// where a file of the cut name lies beside it.
+TEST_F(Callback, ItemOneConfirmedUnchangedKeepsTheJob) {
+    const std::string long_name = "ABCDEFGHIJKLMNOPQRS.NCI";
+    work.write_file(long_name, work.read_file("PART1.NCI"));
+    const std::string chosen = work.windows() + long_name;
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "a file of the cut name beside it" : "no file of the cut name");
+        if (beside) work.write_file("ABCDEFGHIJKLMNO.NCI", work.read_file("OTHER.NCI"));
+        Host fresh;
+        reset_plugin_state();
+        auto result = run_session_script(fresh, work,
+                                         "nci-directory {work}\nchoose-file {work}" + long_name +
+                                             "\ndialog zorb\nevent 1 16 text ABCDEFGHIJKLMNO.NCI\n"
+                                             "event 1 256 text ABCDEFGHIJKLMNO.NCI\nclose confirm\n");
+        ASSERT_TRUE(result.ok) << result.error << "\n" << fresh.transcript_text();
+        EXPECT_EQ(fresh.displays_of(1).front().text, "ABCDEFGHIJKLMNO.NCI");
+        EXPECT_EQ(std::string(zorb::settings().nci_path), chosen);
+        EXPECT_EQ(std::string(fresh.variables().nci_name), chosen);
+        EXPECT_EQ(zorb::settings().x_min, 0.0);  // PART1's box, not OTHER's
+        EXPECT_EQ(transcript_count(fresh, "message 10000"), 0);
+        EXPECT_EQ(fresh.displays().size(), 12u);  // nothing measured, drawn or shown again
+        EXPECT_EQ(trace_of(fresh, "host_store_entity").size(), 12u);
+    }
+    // Another text is a new name: the file of the cut name, typed in full.
+    Host typed;
+    reset_plugin_state();
+    ASSERT_TRUE(run_session_script(typed, work,
+                                   "nci-directory {work}\nchoose-file {work}" + long_name +
+                                       "\ndialog zorb\nevent 1 16 text ABCDEFGHIJKLMNO\nclose confirm\n")
+                    .ok);
+    EXPECT_EQ(std::string(zorb::settings().nci_path), work.windows() + "ABCDEFGHIJKLMNO.NCI");
 }
 
 // A name typed with a folder but no drive is the file in the CAM system's
@@ -432,6 +475,39 @@ TEST_F(Callback, MovingTheBoxHidesTheDialogUntilTheLoopEnds) {
     EXPECT_EQ(zorb::settings().x_min, 0.1);
     EXPECT_EQ(trace_of(host, "host_show_dialog(").size(), 2u);
     EXPECT_EQ(stores(), 24u);
+}
+
+// Paths in Windows' own namespaces are kept in their plain form, which
+// Qiro and CONFIG.INI can take; one that has none is refused, naming it.
+TEST(NciPath, NamespacePathsAreMadePlainOrRefused) {
+    struct Case {
+        const char* typed;
+        const char* kept;  // nullptr: refused
+    };
+    const Case cases[] = {
+        {R"(\\?\Z:\tmp\A.NCI)", R"(Z:\tmp\A.NCI)"},
+        {R"(\\.\Z:\tmp\A.NCI)", R"(Z:\tmp\A.NCI)"},
+        {R"(\\?\Z:\tmp\SUB\..\A.NCI)", R"(Z:\tmp\A.NCI)"},
+        {R"(\\?\UNC\server\share\A.NCI)", R"(\\server\share\A.NCI)"},
+        {R"(\\.\unc\server\share\A.NCI)", R"(\\server\share\A.NCI)"},
+        {R"(\\.\COM1)", nullptr},
+        {R"(\\?\Volume{26a21bda-a627-11d7-9931-806e6f6e6963}\A.NCI)", nullptr},
+        {R"(\\?\UNC\)", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        char path[zorb::contract::path_size] = "Z:\\LAST.NCI";
+        const zorb::outcome<> made = zorb::make_nci_path(c.typed, path);
+        if (c.kept) {
+            ASSERT_TRUE(made) << made.why().text;
+            EXPECT_STREQ(path, c.kept);
+        } else {
+            ASSERT_FALSE(made);
+            EXPECT_STREQ(made.why().text, "%s is no plain path: choose the file by its drive letter!");
+            EXPECT_STREQ(made.why().path, c.typed);
+            EXPECT_STREQ(path, "Z:\\LAST.NCI");
+        }
+    }
 }
 
 }  // namespace

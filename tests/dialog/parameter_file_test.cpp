@@ -161,7 +161,9 @@ TEST_F(ParameterFile, FailuresToOpen) {
                                [&] { zorb::parameter_file(1, other, &ok); })
                     .ok);
     EXPECT_EQ(ok, 0);
-    EXPECT_EQ(transcript_count(second, "message 10004: Cannot write the file zorb.prm"), 1);
+    // By its full path: it is in the CAM system's current directory.
+    EXPECT_EQ(transcript_count(second, "message 10004: Cannot write the file " + work.windows() + "zorb.prm"), 1)
+        << second.transcript_text();
 }
 
 TEST_F(ParameterFile, AWriteThatCannotBeCompletedIsReportedAndNotOk) {
@@ -173,7 +175,7 @@ TEST_F(ParameterFile, AWriteThatCannotBeCompletedIsReportedAndNotOk) {
         std::uint8_t ok = 1;
         ASSERT_TRUE(run_in_session(fresh, work, fault.script, [&] { zorb::parameter_file(1, record, &ok); }).ok);
         EXPECT_EQ(ok, 0);
-        EXPECT_EQ(transcript_count(fresh, "message 10004: Cannot write the file zorb.prm"), 1);
+        EXPECT_EQ(transcript_count(fresh, "message 10004: Cannot write the file " + work.windows() + "zorb.prm"), 1);
         std::error_code ignored;
         std::filesystem::remove(work.native_file("zorb.prm"), ignored);
     }

@@ -216,7 +216,9 @@ TEST_F(StockDrawing, ShowingTheToolpathFromTheLoopAndAMissingFile) {
     std::snprintf(r.nci_path, sizeof r.nci_path, "%sGONE.NCI", work.windows().c_str());
     result = run_in_session(missing, work, "", [&] { zorb::show_toolpath(r.nci_path); });
     ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(transcript_count(missing, "message 10000"), 1);
+    // The file that has gone is named, by its full path.
+    EXPECT_EQ(transcript_count(missing, "message 10001: File not found: " + work.windows() + "GONE.NCI"), 1);
+    EXPECT_EQ(transcript_count(missing, "message 10000"), 0);
     EXPECT_TRUE(trace_of(missing, "host_plot_nci(").empty());
 }
 

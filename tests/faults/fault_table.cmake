@@ -53,11 +53,11 @@ endfunction()
 # The session.
 fault_row(parameter_file_read FAULTS "fail open-read zorb.prm" STARTS 1 CONFIG changed)
 fault_row(parameter_file_open_write FAULTS "fail open-write zorb.prm"
-          MESSAGE "message 10004: Cannot write the file zorb.prm" STARTS 0 CONFIG unchanged)
+          MESSAGE "message 10004: Cannot write the file {home}\\zorb.prm" STARTS 0 CONFIG unchanged)
 fault_row(parameter_file_write FAULTS "fail write zorb.prm"
-          MESSAGE "message 10004: Cannot write the file zorb.prm" STARTS 0 CONFIG unchanged)
+          MESSAGE "message 10004: Cannot write the file {home}\\zorb.prm" STARTS 0 CONFIG unchanged)
 fault_row(parameter_file_close FAULTS "fail close zorb.prm"
-          MESSAGE "message 10004: Cannot write the file zorb.prm" STARTS 0 CONFIG unchanged)
+          MESSAGE "message 10004: Cannot write the file {home}\\zorb.prm" STARTS 0 CONFIG unchanged)
 # The NCI file is opened by the chooser (1), the measurement (2), the
 # display (3) and the run's scan (4). Measuring and showing fail silently.
 fault_row(nci_measurement_open FAULTS "fail open-read JOB.NCI 2" STARTS 1 CONFIG changed)
@@ -65,32 +65,32 @@ fault_row(nci_display_open FAULTS "fail open-read JOB.NCI 3" STARTS 1 CONFIG cha
 fault_row(nci_scan_open FAULTS "fail open-read JOB.NCI 4" MESSAGE "prompt: setup failed!" KEY 1
           STARTS 0 CONFIG unchanged)
 # The setup file, written beside its place as JOB.TMP.
-fault_row(setup_file_open FAULTS "fail open-write JOB.TMP" MESSAGE "prompt: can't write TEMP\\JOB.STP!" KEY 1
+fault_row(setup_file_open FAULTS "fail open-write JOB.TMP" MESSAGE "prompt: can't write {qiro}\\TEMP\\JOB.STP!" KEY 1
           STARTS 0 CONFIG unchanged)
 fault_row(setup_file_each_write FAULTS "fail write JOB.TMP {N}" EACH JOB.TMP
-          MESSAGE "prompt: can't write TEMP\\JOB.STP!" KEY 1 STARTS 0 CONFIG unchanged)
-fault_row(setup_file_close FAULTS "fail close JOB.TMP" MESSAGE "prompt: can't write TEMP\\JOB.STP!" KEY 1
+          MESSAGE "prompt: can't write {qiro}\\TEMP\\JOB.STP!" KEY 1 STARTS 0 CONFIG unchanged)
+fault_row(setup_file_close FAULTS "fail close JOB.TMP" MESSAGE "prompt: can't write {qiro}\\TEMP\\JOB.STP!" KEY 1
           STARTS 0 CONFIG unchanged)
 # CONFIG.INI: read (one that cannot be opened is refused, never replaced by
 # the defaults), the new file beside it, its replacing the old one.
-fault_row(config_read_open FAULTS "fail open CONFIG.INI" MESSAGE "prompt: can't read " KEY 1
+fault_row(config_read_open FAULTS "fail open CONFIG.INI" MESSAGE "prompt: can't read {qiro}\\SYSTEM\\CONFIG.INI!" KEY 1
           STARTS 0 CONFIG unchanged)
-fault_row(config_write_open FAULTS "fail open-write CONFIG.TMP" MESSAGE "CONFIG.INI!" KEY 1
+fault_row(config_write_open FAULTS "fail open-write CONFIG.TMP" MESSAGE "prompt: can't write {qiro}\\SYSTEM\\CONFIG.INI!" KEY 1
           STARTS 0 CONFIG unchanged)
-fault_row(config_each_write FAULTS "fail write CONFIG.TMP {N}" EACH CONFIG.TMP MESSAGE "CONFIG.INI!" KEY 1
+fault_row(config_each_write FAULTS "fail write CONFIG.TMP {N}" EACH CONFIG.TMP MESSAGE "prompt: can't write {qiro}\\SYSTEM\\CONFIG.INI!" KEY 1
           STARTS 0 CONFIG unchanged)
-fault_row(config_close FAULTS "fail close CONFIG.TMP" MESSAGE "CONFIG.INI!" KEY 1 STARTS 0 CONFIG unchanged)
-fault_row(config_replace CONDITION config_is_directory MESSAGE "CONFIG.INI!" KEY 1 STARTS 0)
+fault_row(config_close FAULTS "fail close CONFIG.TMP" MESSAGE "prompt: can't write {qiro}\\SYSTEM\\CONFIG.INI!" KEY 1 STARTS 0 CONFIG unchanged)
+fault_row(config_replace CONDITION config_is_directory MESSAGE "prompt: can't read {qiro}\\SYSTEM\\CONFIG.INI!" KEY 1 STARTS 0)
 # Held open with no sharing (a running Qiro) for the whole session: tried
 # again for about a second, then told as in use. POSIX has no sharing modes.
 if(WIN32)
   fault_row(config_in_use CONDITION config_in_use
-            MESSAGE "CONFIG.INI is in use: close Qiro, or wait and run again!" KEY 1 STARTS 0)
+            MESSAGE "prompt: {qiro}\\SYSTEM\\CONFIG.INI is in use: close Qiro, or wait and run again!" KEY 1 STARTS 0)
 endif()
 # Putting the complete files in place (the host makes the move fail).
-fault_row(setup_file_rename FAULTS "fail rename JOB.STP" MESSAGE "prompt: can't write TEMP\\JOB.STP!" KEY 1
+fault_row(setup_file_rename FAULTS "fail rename JOB.STP" MESSAGE "prompt: can't write {qiro}\\TEMP\\JOB.STP!" KEY 1
           STARTS 0 CONFIG unchanged)
-fault_row(config_rename FAULTS "fail rename CONFIG.INI" MESSAGE "CONFIG.INI!" KEY 1 STARTS 0 CONFIG unchanged)
+fault_row(config_rename FAULTS "fail rename CONFIG.INI" MESSAGE "prompt: can't write {qiro}\\SYSTEM\\CONFIG.INI!" KEY 1 STARTS 0 CONFIG unchanged)
 # Starting Qiro, and the directories.
 fault_row(start_not_a_program CONDITION not_a_program MESSAGE "prompt: can't start WQIRO.EXE!" KEY 1
           STARTS 0 CONFIG changed)

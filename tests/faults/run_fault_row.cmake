@@ -93,8 +93,13 @@ function(check_transcript sessions_with_fault)
   if(n_returned EQUAL 0)
     fail_row("no session returned")
   endif()
-  # What the user was told: the row's message once, or nothing.
-  expect_told("${transcript}" "${MESSAGE}")
+  # What the user was told: the row's message once, or nothing; {home} and
+  # {qiro} in it stand for the home directory and WQIRO as Windows names
+  # them (Z: is / natively and under Wine).
+  string(REPLACE "/" "\\" home_shown "Z:${home}")
+  string(REPLACE "{home}" "${home_shown}" told_message "${MESSAGE}")
+  string(REPLACE "{qiro}" "${home_shown}\\WQIRO" told_message "${told_message}")
+  expect_told("${transcript}" "${told_message}")
   if(sessions_with_fault)
     string(FIND "${transcript}" "dialog item 4 (Stock size X) shows \"50\"" shown)
     if(shown EQUAL -1)

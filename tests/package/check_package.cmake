@@ -51,13 +51,15 @@ if(NOT contents STREQUAL expected)
   fail("the zip holds\n  ${contents}\nnot\n  ${expected}")
 endif()
 
-# The Markdown guide, the definitions and the pictures as they are in the
-# source tree; the pictures are PNG, which every browser shows.
+# The Markdown guide and the definitions as they are in the source tree,
+# with Windows' line ends (CR LF) for Notepad; the pictures as they are, PNG,
+# which every browser shows.
 foreach(file USER.md host-definitions.txt)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${top}/${file} ${SOURCE}/docs/${file}
-    RESULT_VARIABLE differ)
-  if(differ)
-    fail("${file} differs from docs/${file}")
+  file(READ ${top}/${file} packed_text)
+  file(READ ${SOURCE}/docs/${file} source_text)
+  string(REPLACE "\n" "\r\n" source_text "${source_text}")
+  if(NOT packed_text STREQUAL source_text)
+    fail("${file} is not docs/${file} with CR LF line ends")
   endif()
 endforeach()
 foreach(link IN LISTS links)
@@ -104,8 +106,16 @@ if(NOT packed STREQUAL built)
   fail("the packaged zorb.dll is not the built one")
 endif()
 file(READ ${top}/SHA256SUMS sums)
-if(NOT sums STREQUAL "${packed}  zorb.dll\n")
-  fail("SHA256SUMS reads \"${sums}\", not \"${packed}  zorb.dll\"")
+if(NOT sums STREQUAL "${packed}  zorb.dll\r\n")
+  fail("SHA256SUMS reads \"${sums}\", not \"${packed}  zorb.dll\" and CR LF")
+endif()
+find_program(SHA256SUM sha256sum)
+if(SHA256SUM)
+  execute_process(COMMAND ${SHA256SUM} -c SHA256SUMS WORKING_DIRECTORY ${top}
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    fail("sha256sum -c SHA256SUMS does not take it:\n${output}${errors}")
+  endif()
 endif()
 
 # The DLL's five exports, only Windows system DLLs imported, its version.

@@ -84,6 +84,16 @@ TEST(FileFault, AFileHeldWithoutSharingIsInUseOnWindowsOnly) {
         ASSERT_TRUE(reader.is_open());
         EXPECT_EQ(kind_of(platform::replace_file("CONFIG.TMP", "CONFIG.INI")), "in_use");
     }
+    {
+        // Held as editors, backup tools and virus scanners hold files,
+        // sharing everything: opens pass, a move onto it is refused as
+        // "access denied", and the file has no read-only mark: in use.
+        zorb_test::held_file held("CONFIG.INI", zorb_test::held_file::sharing::all);
+        ASSERT_TRUE(held.held());
+        EXPECT_EQ(kind_of(platform::try_open("CONFIG.INI")), "done");
+        EXPECT_EQ(kind_of(platform::replace_file("CONFIG.TMP", "CONFIG.INI")), "in_use");
+        EXPECT_TRUE(fs::exists("CONFIG.TMP"));
+    }
 #endif
     EXPECT_EQ(kind_of(platform::try_open("CONFIG.INI")), "done");
     EXPECT_EQ(kind_of(platform::replace_file("CONFIG.TMP", "CONFIG.INI")), "done");

@@ -365,6 +365,9 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
         bool config_rewritten;
     };
     const std::string untouched_config = on_disk(config_of_other_job);
+    // Files are named by their full paths.
+    const std::string cannot_write_setup = "can't write " + qiro + "\\TEMP\\PART1.STP!";
+    const std::string cannot_write_config = "can't write " + qiro + "\\SYSTEM\\CONFIG.INI!";
     const Case cases[] = {
         {"no Qiro directory", [](Run& t) { fs::remove_all(t.work.native_file("WQIRO")); }, "",
          "can't find Qiro directory \"WQIRO\" !", false, false},
@@ -378,22 +381,23 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
          },
          "", "more than 100 tool changes: Qiro takes at most 100!", false, false},
         {"the setup file cannot be created", [](Run& t) { fs::remove_all(t.work.native_file("WQIRO/TEMP")); }, "",
-         "can't write TEMP\\PART1.STP!", false, false},
+         cannot_write_setup, false, false},
         // Both job files are written beside their places (PART1.TMP,
         // CONFIG.TMP) and put there only when both are complete.
-        {"a write of the setup file fails", [](Run&) {}, "fail write PART1.TMP\n", "can't write TEMP\\PART1.STP!",
-         false, false},
-        {"CONFIG.INI cannot be written", [](Run&) {}, "fail open-write CONFIG.TMP\n", "CONFIG.INI!", false, false},
-        {"a write of CONFIG.INI fails", [](Run&) {}, "fail write CONFIG.TMP\n", "CONFIG.INI!", false, false},
-        {"closing CONFIG.INI fails", [](Run&) {}, "fail close CONFIG.TMP\n", "CONFIG.INI!", false, false},
-        {"CONFIG.INI cannot be read", [](Run&) {}, "fail open CONFIG.INI\n", "can't read ", false, false},
+        {"a write of the setup file fails", [](Run&) {}, "fail write PART1.TMP\n", cannot_write_setup, false, false},
+        {"CONFIG.INI cannot be written", [](Run&) {}, "fail open-write CONFIG.TMP\n", cannot_write_config, false,
+         false},
+        {"a write of CONFIG.INI fails", [](Run&) {}, "fail write CONFIG.TMP\n", cannot_write_config, false, false},
+        {"closing CONFIG.INI fails", [](Run&) {}, "fail close CONFIG.TMP\n", cannot_write_config, false, false},
+        {"CONFIG.INI cannot be read", [](Run&) {}, "fail open CONFIG.INI\n",
+         "can't read " + qiro + "\\SYSTEM\\CONFIG.INI!", false, false},
         {"CONFIG.INI is read-only",
          [](Run& t) {
              fs::permissions(t.work.native_file("WQIRO/SYSTEM/CONFIG.INI"), fs::perms::all, fs::perm_options::remove);
              fs::permissions(t.work.native_file("WQIRO/SYSTEM/CONFIG.INI"), fs::perms::owner_read,
                              fs::perm_options::add);
          },
-         "", "can't write ", false, false},
+         "", cannot_write_config, false, false},
         // Windows refuses to replace a read-only file; so does the run,
         // everywhere.
         {"the last setup file is read-only",
@@ -402,10 +406,16 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
              fs::permissions(t.work.native_file("WQIRO/TEMP/PART1.STP"), fs::perms::all, fs::perm_options::remove);
              fs::permissions(t.work.native_file("WQIRO/TEMP/PART1.STP"), fs::perms::owner_read, fs::perm_options::add);
          },
-         "", "can't write TEMP\\PART1.STP!", true, false},
+         "", cannot_write_setup, true, false},
         // Found missing with the other refusals: nothing is written.
         {"WQIRO.EXE is missing", [](Run& t) { fs::remove(t.work.native_file("WQIRO/WQIRO.EXE")); }, "",
          "can't find WQIRO.EXE in Qiro directory!", false, false},
+        {"WQIRO.EXE is a directory",
+         [](Run& t) {
+             fs::remove(t.work.native_file("WQIRO/WQIRO.EXE"));
+             t.work.make_directory("WQIRO/WQIRO.EXE");
+         },
+         "", "can't find WQIRO.EXE in Qiro directory!", false, false},
         // Qiro, started in WQIRO, would read WQIRO\PART1.NCI by the name
         // it is given, not the file chosen in the home directory.
         {"the name leads Qiro to another file",
@@ -529,20 +539,80 @@ TEST_F(Run, TheDialogsRunItemRunsTheVerification) {
     EXPECT_TRUE(started(std::chrono::seconds(20)));
 }
 
+// CONFIG.INI cannot be put in place: the setup file put in place just
+// before is undone, the last one put back (or, with none before, the new one
+// removed). When putting it back fails too, the message says where it is.
+TEST_F(Run, AFailedRunUndoesTheSetupFileOrSaysWhereTheLastOneIs) {
+    struct Case {
+        const char* what;
+        bool last_setup_file;  // one from an earlier job is there
+        std::string faults;
+        std::string message;
+        const char* stp;  // PART1.STP afterwards; nullptr: none
+        const char* old;  // PART1.OLD afterwards; nullptr: none
+    };
+    const std::string cannot_write_config = "can't write " + qiro + "\\SYSTEM\\CONFIG.INI!";
+    const Case cases[] = {
+        {"the last setup file put back", true, "fail rename CONFIG.INI\n", cannot_write_config, "kept\n", nullptr},
+        {"no setup file before: none after", false, "fail rename CONFIG.INI\n", cannot_write_config, nullptr,
+         nullptr},
+        // The second move onto PART1.STP is the one that puts it back.
+        {"the last setup file cannot be put back", true, "fail rename CONFIG.INI\nfail rename PART1.STP 2\n",
+         "run failed; the last setup file is left as " + qiro + "\\TEMP\\PART1.OLD!", nullptr, "kept\n"},
+    };
+    const std::string untouched_config = on_disk(config_of_other_job);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(work.native());
+        fs::create_directories(work.native());
+        SetUp();
+        if (c.last_setup_file) work.write_text("WQIRO/TEMP/PART1.STP", "kept\n");
+        Host fresh;
+        EXPECT_EQ(run_with(fresh, c.faults + "dialog zorb\nevent 15 16\nkey\nclose confirm\n"), zorb::run_failed);
+        EXPECT_EQ(transcript_count(fresh, "prompt: " + c.message), 1) << fresh.transcript_text();
+        EXPECT_EQ(calls_to(fresh, {"host_show_message", "host_show_prompt"}).size(), 1u);
+        EXPECT_EQ(work.read_file("WQIRO/SYSTEM/CONFIG.INI"), untouched_config);
+        if (c.stp) {
+            EXPECT_EQ(work.read_text("WQIRO/TEMP/PART1.STP"), c.stp);
+        } else if (c.old) {
+            // The new job's setup file, with the last one beside it.
+            EXPECT_NE(work.read_text("WQIRO/TEMP/PART1.STP"), "kept\n");
+        } else {
+            EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.STP"));
+        }
+        if (c.old) {
+            EXPECT_EQ(work.read_text("WQIRO/TEMP/PART1.OLD"), c.old);
+        } else {
+            EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.OLD"));
+        }
+        EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.TMP"));
+        EXPECT_FALSE(work.has_file("WQIRO/SYSTEM/CONFIG.TMP"));
+        EXPECT_FALSE(started(std::chrono::milliseconds(500)));
+    }
+}
+
 // A file of the job held open by another program (Qiro still running on the
 // last job): tried again for about a second, then told as in use, naming the
 // file, with both files as they were. Held only briefly, it is waited for.
 // Windows only: POSIX has no sharing modes.
 #if defined(_WIN32)
 TEST_F(Run, AFileInUseIsTriedAgainThenToldAsInUse) {
+    using sharing = zorb_test::held_file::sharing;
     struct Case {
         const char* what;
         const char* held;
+        sharing shared;
         std::string message;
     };
+    const std::string config_in_use = qiro + "\\SYSTEM\\CONFIG.INI is in use: close Qiro, or wait and run again!";
+    const std::string setup_in_use = qiro + "\\TEMP\\PART1.STP is in use: close Qiro, or wait and run again!";
     const Case cases[] = {
-        {"CONFIG.INI", "WQIRO/SYSTEM/CONFIG.INI", "CONFIG.INI is in use: close Qiro, or wait and run again!"},
-        {"the last setup file", "WQIRO/TEMP/PART1.STP", "TEMP\\PART1.STP is in use: close Qiro, or wait and run again!"},
+        {"CONFIG.INI", "WQIRO/SYSTEM/CONFIG.INI", sharing::none, config_in_use},
+        {"the last setup file", "WQIRO/TEMP/PART1.STP", sharing::none, setup_in_use},
+        // As an editor or a virus scanner holds them: read, write and
+        // delete shared. Only the move onto them is refused.
+        {"CONFIG.INI shared", "WQIRO/SYSTEM/CONFIG.INI", sharing::all, config_in_use},
+        {"the last setup file shared", "WQIRO/TEMP/PART1.STP", sharing::all, setup_in_use},
     };
     const std::string untouched_config = on_disk(config_of_other_job);
     for (const Case& c : cases) {
@@ -551,7 +621,7 @@ TEST_F(Run, AFileInUseIsTriedAgainThenToldAsInUse) {
         fs::create_directories(work.native());
         SetUp();
         work.write_text("WQIRO/TEMP/PART1.STP", "kept\n");
-        zorb_test::held_file held(work.native_file(c.held).c_str());
+        zorb_test::held_file held(work.native_file(c.held).c_str(), c.shared);
         ASSERT_TRUE(held.held());
         Host fresh;
         const auto before = std::chrono::steady_clock::now();
@@ -570,21 +640,26 @@ TEST_F(Run, AFileInUseIsTriedAgainThenToldAsInUse) {
     }
 
     // Let go of within the retries: the run goes on as if it had been free.
-    fs::remove_all(work.native());
-    fs::create_directories(work.native());
-    SetUp();
-    auto held = std::make_unique<zorb_test::held_file>(work.native_file("WQIRO/SYSTEM/CONFIG.INI").c_str());
-    ASSERT_TRUE(held->held());
-    std::thread let_go([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        held->release();
-    });
-    const std::uint8_t result = run();
-    let_go.join();
-    EXPECT_EQ(result, zorb::run_succeeded) << host.transcript_text();
-    EXPECT_EQ(calls_to(host, {"host_show_message", "host_show_prompt"}).size(), 0u) << host.transcript_text();
-    EXPECT_TRUE(started(std::chrono::seconds(10)));
-    expect_clean_job();
+    for (const sharing shared : {sharing::none, sharing::all}) {
+        SCOPED_TRACE(shared == sharing::all ? "let go of, shared" : "let go of");
+        fs::remove_all(work.native());
+        fs::create_directories(work.native());
+        SetUp();
+        auto held =
+            std::make_unique<zorb_test::held_file>(work.native_file("WQIRO/SYSTEM/CONFIG.INI").c_str(), shared);
+        ASSERT_TRUE(held->held());
+        std::thread let_go([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            held->release();
+        });
+        Host fresh;
+        const std::uint8_t result = run_with(fresh, "dialog zorb\nevent 15 16\nclose confirm\n");
+        let_go.join();
+        EXPECT_EQ(result, zorb::run_succeeded) << fresh.transcript_text();
+        EXPECT_EQ(calls_to(fresh, {"host_show_message", "host_show_prompt"}).size(), 0u) << fresh.transcript_text();
+        EXPECT_TRUE(started(std::chrono::seconds(10)));
+        expect_clean_job();
+    }
 }
 #endif
 

@@ -10,13 +10,15 @@
 
 namespace zorb_test {
 
-held_file::held_file(const char* native_path) {
+held_file::held_file(const char* native_path, sharing shared) {
 #if defined(_WIN32)
+    const DWORD share = shared == sharing::all ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
     const HANDLE handle =
-        ::CreateFileA(native_path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileA(native_path, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     held_ = handle != INVALID_HANDLE_VALUE;
     handle_ = held_ ? handle : nullptr;
 #else
+    (void)shared;
     descriptor_ = ::open(native_path, O_RDONLY | O_CLOEXEC);
     held_ = descriptor_ >= 0;
 #endif

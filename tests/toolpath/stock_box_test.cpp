@@ -191,6 +191,13 @@ TEST(StockBoxResize, PositiveLengthsResizeAboutTheCentre) {
         {"one size on the empty box", {big, big, -big, -big, -big, big}, 0, 0, 20, {big, big, 0, -big, -big, -20}},
         {"an empty Z beside a set X and Y", {0, 0, -big, 10, 6, big}, 4, 0, 5, {3, 0, 0, 7, 6, -5}},
         {"crossed limits", {10, 0, 0, 0, 6, -2}, 4, 0, 0, {-2, 0, 0, 2, 6, -2}},
+        // A Z of no height (holes drilled to one depth) has its top at part
+        // zero when the level lies at or below it, else at the level.
+        {"holes to Z -12", {0, 0, -12, 10, 6, -12}, 0, 0, 15, {0, 0, 0, 10, 6, -15}},
+        {"a level at part zero", {0, 0, 0, 10, 6, 0}, 0, 0, 15, {0, 0, 0, 10, 6, -15}},
+        {"a level above part zero", {0, 0, 3, 10, 6, 3}, 0, 0, 15, {0, 0, 3, 10, 6, -12}},
+        {"a level within 0.0001", {0, 0, -11.99995, 10, 6, -12}, 0, 0, 15, {0, 0, 0, 10, 6, -15}},
+        {"a Z with height is centred, below zero too", {0, 0, -11, 10, 6, -12}, 0, 0, 15, {0, 0, -4, 10, 6, -19}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

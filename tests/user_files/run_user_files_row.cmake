@@ -36,6 +36,10 @@ function(toolpath kind out)
   elseif(kind STREQUAL "rapids_only")
     tool_block(text 6. 1)
     set(text "${text}0\n0 0. 0. 10.\n0\n0 40. 30. 10.\n")
+  elseif(kind STREQUAL "drill")
+    # Two holes drilled by feed to one depth: a box with no height.
+    tool_block(text 6. 1)
+    set(text "${text}0\n0 10. 10. 5.\n1\n0 10. 10. -12. 10.\n0\n0 10. 10. 5.\n0\n0 30. 20. 5.\n1\n0 30. 20. -12. 10.\n0\n0 30. 20. 5.\n")
   elseif(kind STREQUAL "no_tool")
     set(text "${moves}")
   elseif(kind STREQUAL "many_tools")
@@ -215,6 +219,10 @@ if(shows)
 endif()
 
 if(refused)
+  # {qiro} stands for WQIRO as Windows names it (Z: is / natively and under
+  # Wine).
+  string(REPLACE "/" "\\" qiro_shown "Z:${qiro}")
+  string(REPLACE "{qiro}" "${qiro_shown}" OUTCOME "${OUTCOME}")
   expect_told("${transcript}" "${OUTCOME}")
   # A Qiro that cannot be started leaves its complete job (WRITES).
   file(READ ${qiro}/SYSTEM/CONFIG.INI config_after HEX)

@@ -7,7 +7,8 @@
 #   HOME      folder          the host's directory below the row's base ("home")
 #   JOBS      folder          the toolpath's folder below the base ("jobs")
 #   NCI       file name       the chosen toolpath ("JOB.NCI")
-#   TOOLPATH  kind            good, decoy, rapids_only, no_tool, many_tools
+#   TOOLPATH  kind            good, decoy, rapids_only, drill (two holes to
+#                             one depth), no_tool, many_tools
 #   BESIDE    file name       a file named as the host's cut, beside it, with
 #                             another toolpath
 #   CONFIG    kind            full (an earlier job's), one_key, read_only
@@ -90,16 +91,17 @@ user_files_row(no_tool TOOLPATH no_tool NATIVE "no tool change in the toolpath!"
 user_files_row(no_name NCI ".NCI" NATIVE "NCI file has no name!")
 user_files_row(many_tool_changes TOOLPATH many_tools NATIVE "more than 100 tool changes: Qiro takes at most 100!")
 # CONFIG.INI: the user's own settings are never lost.
-user_files_row(config_read_only CONFIG read_only NATIVE "can't write ")
-user_files_row(config_unreadable FAULTS "fail open CONFIG.INI" NATIVE "can't read ")
+user_files_row(config_read_only CONFIG read_only NATIVE "can't write {qiro}\\SYSTEM\\CONFIG.INI!")
+user_files_row(config_unreadable FAULTS "fail open CONFIG.INI" NATIVE "can't read {qiro}\\SYSTEM\\CONFIG.INI!")
 user_files_row(config_one_key CONFIG one_key NATIVE job)
 # A failed setup file after a good run: the good one stays.
 user_files_row(setup_write_fault_after_good_run AGAIN 1 FAULTS "fail write JOB.TMP 5"
-               NATIVE "can't write TEMP\\JOB.STP!")
+               NATIVE "can't write {qiro}\\TEMP\\JOB.STP!")
 # Either file failing to go in place leaves both as the good run left them.
 user_files_row(setup_move_fault_after_good_run AGAIN 1 FAULTS "fail rename JOB.STP 1"
-               NATIVE "can't write TEMP\\JOB.STP!")
-user_files_row(config_move_fault_after_good_run AGAIN 1 FAULTS "fail rename CONFIG.INI" NATIVE "CONFIG.INI!")
+               NATIVE "can't write {qiro}\\TEMP\\JOB.STP!")
+user_files_row(config_move_fault_after_good_run AGAIN 1 FAULTS "fail rename CONFIG.INI"
+               NATIVE "can't write {qiro}\\SYSTEM\\CONFIG.INI!")
 # Qiro's own program, never a copy beside the host's.
 user_files_row(qiro_beside_host DECOY 1 NATIVE job)
 user_files_row(qiro_beside_host_blank_above DECOY 1 HOME "MY CAM/home" NATIVE "${refused_blank}" WINDOWS job)
@@ -139,3 +141,15 @@ user_files_row(long_qiro_directory_blank_name QIRO_LENGTH 64 HOME CAM_FOLDER_OF_
                NATIVE "${refused_blank}" WINDOWS job)
 # A name that begins with a point.
 user_files_row(name_with_leading_point NCI ".PART.NCI" NATIVE job)
+
+# Item 1 shows the 15 characters of the name the host's split leaves;
+# confirmed unchanged, it keeps the job, not the file of the cut name.
+user_files_row(item_one_confirmed_unchanged NCI ABCDEFGHIJKLMNOPQRS.NCI BESIDE ABCDEFGHIJKLMNO.NCI
+               SESSION confirmed_unchanged.session NATIVE job READS "ABCDEFGHIJKLMNOPQRS.NCI, 4 moves")
+# A drilling job: the run asks for a size, the user types Z, and the stock
+# stands with its top at part zero.
+user_files_row(drilling_job_z_typed TOOLPATH drill SESSION drill_z_typed.session NATIVE job)
+# A long name below a deep WQIRO: Windows gives it a short name, POSIX has
+# none.
+user_files_row(long_name_deep_qiro NCI ABCDEFGHIJKLMNOPQRSTU.NCI QIRO_LENGTH 55
+               NATIVE "name too long for Qiro and no short name: " WINDOWS job)
