@@ -154,7 +154,20 @@ const Step& default_answer(Step::Kind kind) {
 
 }  // namespace
 
+void Host::Impl::take_file_moves() {
+    while (next_step < run.steps.size() && run.steps[next_step].kind == Step::move_file) {
+        const Step& step = run.steps[next_step++];
+        std::error_code failed;
+        std::filesystem::rename(native_path(step.text), native_path(step.to), failed);
+        if (failed)
+            fail("%s:%d: move-file: %s cannot be moved to %s", run.name.c_str(), step.line, step.text.c_str(),
+                 step.to.c_str());
+        say("user: moves %s to %s, outside the CAM system", step.text.c_str(), step.to.c_str());
+    }
+}
+
 const Step& Host::Impl::expect(Step::Kind kind, const char* request) {
+    take_file_moves();
     if (lenient && (next_step >= run.steps.size() || run.steps[next_step].kind != kind)) {
         say("(no answer in the script for %s: the default)", request);
         return default_answer(kind);

@@ -99,6 +99,10 @@ struct Host::Impl {
     // lenient host answers a request the next step does not answer with the
     // kind's default (a cancel, "done", a key press) and leaves that step.
     const Step& expect(Step::Kind kind, const char* request);
+
+    // Makes the user's moves of files outside the CAM system that come next
+    // in the script (move-file), before the host takes the next answer.
+    void take_file_moves();
 };
 
 // The running session's host: the services reach their state through it.

@@ -80,7 +80,7 @@ public:
 
 private:
     static bool is_step(const std::string& key) {
-        for (const char* k : {"choose-file", "pick", "menu", "input", "key", "dialog", "event", "close"})
+        for (const char* k : {"choose-file", "pick", "menu", "input", "key", "dialog", "event", "close", "move-file"})
             if (key == k) return true;
         return false;
     }
@@ -263,6 +263,11 @@ private:
         } else if (key == "key") {
             if (!count(1, 1, "key", why)) return false;
             st.kind = Step::key;
+        } else if (key == "move-file") {
+            if (!count(3, 3, "move-file <path> <new path>", why)) return false;
+            st.kind = Step::move_file;
+            st.text = w_[1];
+            st.to = w_[2];
         } else if (key == "dialog") {
             if (!count(2, 2, "dialog <name>", why)) return false;
             st.kind = Step::dialog;
@@ -334,6 +339,7 @@ const char* step_name(Step::Kind kind) {
         case Step::dialog: return "dialog";
         case Step::event: return "event";
         case Step::close: return "close";
+        case Step::move_file: return "move-file";
     }
     return "?";
 }
@@ -370,8 +376,10 @@ void expand_placeholders(Script& script, const std::string& work_directory) {
         if (*o) expand(**o);
     for (Fault& f : script.faults) expand(f.file);
     for (std::string& w : script.watched) expand(w);
-    for (Step& s : script.steps)
-        if (s.kind == Step::choose_file || s.kind == Step::event) expand(s.text);
+    for (Step& s : script.steps) {
+        if (s.kind == Step::choose_file || s.kind == Step::event || s.kind == Step::move_file) expand(s.text);
+        if (s.kind == Step::move_file) expand(s.to);
+    }
 }
 
 }  // namespace zorb::cam_host

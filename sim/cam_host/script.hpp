@@ -15,10 +15,13 @@ namespace zorb::cam_host {
 
 // One thing the user does, in the order the session asks for it.
 struct Step {
-    enum Kind { choose_file, pick, menu, input, key, dialog, event, close } kind = key;
+    // move_file answers nothing: the user moves a file outside the CAM system
+    // before the next answer.
+    enum Kind { choose_file, pick, menu, input, key, dialog, event, close, move_file } kind = key;
     int line = 0;
     bool cancel = false;       // choose-file, pick, input: the user cancels
-    std::string text;          // choose-file: path; dialog: name; event: typed text
+    std::string text;          // choose-file: path; dialog: name; event: typed text; move-file: from
+    std::string to;            // move-file: where the file goes
     bool has_text = false;     // event ... text
     bool has_real = false;     // event ... real
     double values[3] = {};     // pick: the point; input, event real: values[0]

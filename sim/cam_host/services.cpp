@@ -655,6 +655,7 @@ void show_items(Impl& h) {
 // lenient host's script has nothing more for the dialog (it then closes,
 // confirmed). The dialog must be shown for the user to act on it.
 const Step* next_dialog_step(Impl& h) {
+    h.take_file_moves();
     // A lenient host drops what answers nothing here and closes at the end.
     while (h.lenient && h.next_step < h.run.steps.size() && h.run.steps[h.next_step].kind != Step::event &&
            h.run.steps[h.next_step].kind != Step::close)

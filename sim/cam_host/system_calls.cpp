@@ -106,7 +106,9 @@ BOOL WINAPI watched_move(LPCSTR from, LPCSTR to, DWORD flags) {
     if (!h || !from || !to) return real_move()(from, to, flags);
     const std::string shown_from = shown_path(from), shown_to = shown_path(to);
     if (refused(*h, shown_from, shown_to)) {
-        SetLastError(ERROR_ACCESS_DENIED);
+        // Refused as by a write-protected volume: "access denied" on a file
+        // without the read-only mark would be a file in use.
+        SetLastError(ERROR_WRITE_PROTECT);
         return FALSE;
     }
     const BOOL moved = real_move()(from, to, flags);

@@ -14,7 +14,8 @@
 #                           row ("**10000**", "`setup failed!`")
 #   FILE      path          what <file> or <path> stands for, below the
 #                           row's base (the folders: home, the CAM system's
-#                           directory with WQIRO in it, and jobs)
+#                           directory with WQIRO in it, and jobs); one that
+#                           begins with \\ as it is
 #   SETUP     steps         lay the user's files out ("|" between steps;
 #                           see run_message_row.cmake)
 #   FAULTS    script lines  the host's faults ("|" between lines); also
@@ -23,6 +24,8 @@
 #                           lines); default: choose jobs/JOB.NCI, run Qiro,
 #                           press a key for the message
 #   STARTS    1             Qiro is started in that session all the same
+#   ALSO      text          the prompt lines that begin with it are no
+#                           message (the move menu's own)
 #   SHOWS     text          also in that session's transcript ({base}: the
 #                           row's base as Windows names it)
 #   REMEDY    steps         what the row tells the user to do
@@ -47,7 +50,7 @@ else()
 endif()
 
 function(message_row name)
-  cmake_parse_arguments(ROW "" "GUIDE;FILE;NATIVE;WINDOWS;STARTS;SHOWS"
+  cmake_parse_arguments(ROW "" "GUIDE;FILE;NATIVE;WINDOWS;STARTS;SHOWS;ALSO"
                         "SETUP;FAULTS;FAULTS_WINDOWS;SESSION;REMEDY;AGAIN" ${ARGN})
   set(pieces "${zorb_guide_pieces}")
   string(REPLACE ";" "\\;" piece "${ROW_GUIDE}")
@@ -75,7 +78,7 @@ function(message_row name)
       -DFIXTURES=${CMAKE_CURRENT_SOURCE_DIR}/fixtures
       -DBASE=/tmp/zgm-${zorb_guide_tree}-${zorb_guide_prefix}${index} -DROW_NAME=${name}
       "-DGUIDE=${ROW_GUIDE}" "-DFILE=${ROW_FILE}" "-DSETUP=${SETUP}" "-DFAULTS=${FAULTS}" "-DSESSION=${SESSION}"
-      "-DREMEDY=${REMEDY}" "-DAGAIN=${AGAIN}" "-DSTARTS=${ROW_STARTS}" "-DSHOWS=${ROW_SHOWS}"
+      "-DREMEDY=${REMEDY}" "-DAGAIN=${AGAIN}" "-DSTARTS=${ROW_STARTS}" "-DSHOWS=${ROW_SHOWS}" "-DALSO=${ROW_ALSO}"
       -P ${CMAKE_CURRENT_LIST_DIR}/run_message_row.cmake)
   set_tests_properties(guide_message_${name} PROPERTIES TIMEOUT 300)
 endfunction()
@@ -93,6 +96,15 @@ set(no_short_name "fail short-name")
 message_row(file_not_found GUIDE "**10000**" FILE jobs/JOB.NCI
             SESSION ${choose} "event 1 16 text JOBX" "close confirm"
             AGAIN ${choose} "event 1 16 text JOB.NCI" "event 15 16" "close confirm")
+# The job's toolpath file goes while the dialog is open.
+message_row(file_gone_show_toolpath GUIDE "**10001**" FILE jobs/JOB.NCI
+            SESSION ${choose} "move-file {script}JOB.NCI {script}JOB.GONE" "event 3 16" "close confirm"
+            REMEDY "move jobs/JOB.GONE jobs/JOB.NCI")
+message_row(file_gone_move_menu GUIDE "**10001**" FILE jobs/JOB.NCI
+            SESSION ${choose} "move-file {script}JOB.NCI {script}JOB.GONE" "event 16 16" "menu 8" "menu done"
+                    "close confirm"
+            ALSO "prompt: Move step: "
+            REMEDY "move jobs/JOB.GONE jobs/JOB.NCI")
 message_row(settings_not_written GUIDE "**10004**" FILE home/zorb.prm
             SETUP "run" "read-only home/zorb.prm" SESSION ${choose} "event 15 16" "close confirm"
             REMEDY "writable home/zorb.prm")
@@ -103,6 +115,13 @@ message_row(path_too_long GUIDE "`NCI file path longer than 79" SETUP "toolpath 
             SESSION ${choose} "event 1 16 text ${long_folder}\\JOB.NCI" "key" "close confirm"
             REMEDY "move home/${long_folder}/JOB.NCI jobs/PART1.NCI"
             AGAIN "nci-directory \"{script}\"" "choose-file PART1.NCI" "dialog zorb" "event 15 16" "close confirm")
+# The host's item 1 takes only a name that names a file (host_file_exists),
+# which a device is not: the chooser (item 2), which opens it, gives it to
+# the plug-in.
+message_row(no_plain_path GUIDE "`<path> is no plain path" FILE "\\\\.\\COM1"
+            NATIVE "natively no device opens: the chooser gives the plug-in no \\\\.\\COM1"
+            SESSION ${choose} "event 2 16" "choose-file \\\\.\\COM1" "key" "close confirm"
+            AGAIN ${choose} "event 1 16 text {script}JOB.NCI" "event 15 16" "close confirm")
 message_row(no_full_path GUIDE "`can't make the NCI file's full path!`"
             FAULTS "fail full-path" SESSION "nci-directory \"{script}\"" "choose-file JOB.NCI" "key")
 # A Cyrillic folder on a Western Windows, named relative to the CAM system's
@@ -182,6 +201,10 @@ message_row(config_read_only GUIDE "`can't write <file>!`" FILE ${config} SETUP 
             REMEDY "writable ${config}")
 message_row(setup_file_not_put_in_place GUIDE "`can't write <file>!`" FILE home/WQIRO/TEMP/JOB.STP
             FAULTS "fail rename JOB.STP")
+# After a good run, CONFIG.INI is not put in place and the last setup file
+# cannot be put back either.
+message_row(last_setup_file_left GUIDE "`run failed; the last setup file" FILE home/WQIRO/TEMP/JOB.OLD
+            SETUP "run" FAULTS "fail rename CONFIG.INI" "fail rename JOB.STP 2")
 message_row(qiro_does_not_start GUIDE "`can't start WQIRO.EXE!`" SETUP "not-a-program home/WQIRO/WQIRO.EXE"
             REMEDY "install-qiro")
 # Qiro is started; the CAM system is left in WQIRO until it is started again.
