@@ -114,3 +114,30 @@ TEST_F(SystemCallFaults, WorkDirectoryOutsideTheCodePageStillNamesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file the user moves outside the CAM system between two answers: moved
+// before the host takes the next one, or the session stops at that line.
+TEST_F(SystemCallFaults, MoveFileMovesBeforeTheNextAnswer) {
+    write_file("JOB.NCI", "1\n");
+    bool there_before = false, there_after = true;
+    fake::session = [&] {
+        there_before = platform::state_of("JOB.NCI") == platform::path_state::present;
+        fake::wait_key();
+        there_after = platform::state_of("JOB.NCI") == platform::path_state::present;
+    };
+    auto result = run("move-file JOB.NCI JOB.GONE\nkey\n");
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_TRUE(there_before);
+    EXPECT_FALSE(there_after);
+    EXPECT_EQ(read_file("JOB.GONE"), "1\n");
+    EXPECT_TRUE(transcript_has("user: moves JOB.NCI to JOB.GONE, outside the CAM system"));
+
+    result = run("move-file JOB.NCI JOB.GONE\nkey\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("test.session:1: move-file: JOB.NCI cannot be moved to JOB.GONE"), std::string::npos)
+        << result.error;
+}
+
+}  // namespace
