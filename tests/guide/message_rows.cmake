@@ -196,6 +196,12 @@ message_row(too_many_tool_changes GUIDE "`more than 100 tool changes" SETUP "too
 message_row(config_unreadable GUIDE "`can't read <file>!`" FILE ${config} FAULTS "fail open CONFIG.INI")
 message_row(config_in_use GUIDE "is in use: close Qiro" FILE ${config} NATIVE "POSIX has no sharing modes"
             SETUP "hold ${config}")
+# Held by an editor or a virus scanner, which lets others in: in use all
+# the same, once the retries are over.
+message_row(config_held_fully_shared GUIDE "is in use: close Qiro" FILE ${config}
+            NATIVE "POSIX has no sharing modes" SETUP "hold-shared ${config}")
+message_row(setup_file_in_use GUIDE "is in use: close Qiro" FILE home/WQIRO/TEMP/JOB.STP
+            NATIVE "POSIX has no sharing modes" SETUP "run" "hold home/WQIRO/TEMP/JOB.STP")
 message_row(config_no_setting GUIDE "no setting found" FILE ${config} SETUP "config unicode" REMEDY "config plain")
 message_row(config_read_only GUIDE "`can't write <file>!`" FILE ${config} SETUP "read-only ${config}"
             REMEDY "writable ${config}")

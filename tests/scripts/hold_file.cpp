@@ -1,7 +1,9 @@
-// Holds a file open with no sharing while a program runs, as a running Qiro
-// holds its CONFIG.INI: hold_file <file> <program> [arguments...]. Exits with
-// the program's exit code (100 and up: hold_file's own failures). Windows
-// only: POSIX has no sharing modes.
+// Holds a file open while a program runs: hold_file [--share-all] <file>
+// <program> [arguments...]. With no sharing, as a running Qiro holds its
+// CONFIG.INI; with --share-all, letting others read, write and delete it, as
+// editors and virus scanners hold files. Exits with the program's exit code
+// (100 and up: hold_file's own failures). Windows only: POSIX has no sharing
+// modes.
 #include <windows.h>
 
 #include <cstdio>
@@ -29,12 +31,18 @@ std::string quoted(const char* argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool share_all = argc > 1 && std::string(argv[1]) == "--share-all";
+    if (share_all) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: hold_file <file> <program> [arguments...]\n");
+        std::fprintf(stderr, "usage: hold_file [--share-all] <file> <program> [arguments...]\n");
         return 100;
     }
+    const DWORD sharing = share_all ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
     const HANDLE held =
-        ::CreateFileA(argv[1], GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ::CreateFileA(argv[1], GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (held == INVALID_HANDLE_VALUE) {
         std::fprintf(stderr, "hold_file: can't open %s (error %lu)\n", argv[1], ::GetLastError());
         return 101;
