@@ -609,10 +609,10 @@ TEST_F(Run, AFileInUseIsTriedAgainThenToldAsInUse) {
     const Case cases[] = {
         {"CONFIG.INI", "WQIRO/SYSTEM/CONFIG.INI", sharing::none, config_in_use},
         {"the last setup file", "WQIRO/TEMP/PART1.STP", sharing::none, setup_in_use},
-        // As an editor or a virus scanner holds them: read, write and
-        // delete shared. Only the move onto them is refused.
+        // As an editor or a virus scanner holds it: read, write and delete
+        // shared. Only the move onto it is refused. (The last setup file,
+        // held so, is moved aside as Windows lets it: the run goes on.)
         {"CONFIG.INI shared", "WQIRO/SYSTEM/CONFIG.INI", sharing::all, config_in_use},
-        {"the last setup file shared", "WQIRO/TEMP/PART1.STP", sharing::all, setup_in_use},
     };
     const std::string untouched_config = on_disk(config_of_other_job);
     for (const Case& c : cases) {
