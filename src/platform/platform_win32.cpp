@@ -169,8 +169,9 @@ file_fault refusal_of_unmarked(const char* path) {
 // Windows says "access denied" for a read-only mark and for a file held open
 // elsewhere alike: the mark tells them apart.
 file_fault move_fault(const char* from, const char* to) {
+    const bool access_denied = ::GetLastError() == ERROR_ACCESS_DENIED;
     const file_fault fault = last_fault();
-    if (fault != file_fault::read_only) return fault;
+    if (!access_denied) return fault;
     const path_state from_state = state_of(from);
     const path_state to_state = to ? state_of(to) : path_state::missing;
     if (from_state == path_state::read_only || to_state == path_state::read_only) return file_fault::read_only;

@@ -101,6 +101,13 @@ protected:
         return run_with(host, script_state + "dialog zorb\nevent 15 16\n" + answers + "close confirm\n");
     }
 
+    // An empty work directory laid out anew, as for a test of its own.
+    void start_over() {
+        fs::remove_all(work.native());
+        fs::create_directories(work.native());
+        SetUp();
+    }
+
     // The session's home directory as the plug-in sees it.
     std::string home() const { return work.windows().substr(0, work.windows().size() - 1); }
 
@@ -440,9 +447,7 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
         Run& t = *this;
         for (const char* file : {"WQIRO/TEMP/PART1.STP", "WQIRO/SYSTEM/CONFIG.INI"})
             if (work.has_file(file)) fs::permissions(work.native_file(file), fs::perms::owner_write, fs::perm_options::add);
-        fs::remove_all(work.native());
-        fs::create_directories(work.native());
-        SetUp();
+        start_over();
         c.arrange(t);
         Host fresh;
         const std::uint8_t result = run_with(fresh, c.script + "dialog zorb\nevent 15 16\nkey\nclose confirm\n");
@@ -563,9 +568,7 @@ TEST_F(Run, AFailedRunUndoesTheSetupFileOrSaysWhereTheLastOneIs) {
     const std::string untouched_config = on_disk(config_of_other_job);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(work.native());
-        fs::create_directories(work.native());
-        SetUp();
+        start_over();
         if (c.last_setup_file) work.write_text("WQIRO/TEMP/PART1.STP", "kept\n");
         Host fresh;
         EXPECT_EQ(run_with(fresh, c.faults + "dialog zorb\nevent 15 16\nkey\nclose confirm\n"), zorb::run_failed);
@@ -609,17 +612,15 @@ TEST_F(Run, AFileInUseIsTriedAgainThenToldAsInUse) {
     const Case cases[] = {
         {"CONFIG.INI", "WQIRO/SYSTEM/CONFIG.INI", sharing::none, config_in_use},
         {"the last setup file", "WQIRO/TEMP/PART1.STP", sharing::none, setup_in_use},
-        // As an editor or a virus scanner holds them: read, write and
-        // delete shared. Only the move onto them is refused.
+        // As an editor or a virus scanner holds it: read, write and delete
+        // shared. Only the move onto it is refused. (The last setup file,
+        // held so, is moved aside as Windows lets it: the run goes on.)
         {"CONFIG.INI shared", "WQIRO/SYSTEM/CONFIG.INI", sharing::all, config_in_use},
-        {"the last setup file shared", "WQIRO/TEMP/PART1.STP", sharing::all, setup_in_use},
     };
     const std::string untouched_config = on_disk(config_of_other_job);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(work.native());
-        fs::create_directories(work.native());
-        SetUp();
+        start_over();
         work.write_text("WQIRO/TEMP/PART1.STP", "kept\n");
         zorb_test::held_file held(work.native_file(c.held).c_str(), c.shared);
         ASSERT_TRUE(held.held());
@@ -642,9 +643,7 @@ TEST_F(Run, AFileInUseIsTriedAgainThenToldAsInUse) {
     // Let go of within the retries: the run goes on as if it had been free.
     for (const sharing shared : {sharing::none, sharing::all}) {
         SCOPED_TRACE(shared == sharing::all ? "let go of, shared" : "let go of");
-        fs::remove_all(work.native());
-        fs::create_directories(work.native());
-        SetUp();
+        start_over();
         auto held =
             std::make_unique<zorb_test::held_file>(work.native_file("WQIRO/SYSTEM/CONFIG.INI").c_str(), shared);
         ASSERT_TRUE(held->held());
