@@ -106,11 +106,9 @@ BOOL WINAPI watched_move(LPCSTR from, LPCSTR to, DWORD flags) {
     if (!h || !from || !to) return real_move()(from, to, flags);
     const std::string shown_from = shown_path(from), shown_to = shown_path(to);
     if (refused(*h, shown_from, shown_to)) {
-        // Refused as by a device that fails to write: "access denied" (or a
-        // write-protected volume, which Windows answers alike) on a file
-        // without the read-only mark that opens for delete is told as a
-        // file in use.
-        SetLastError(ERROR_WRITE_FAULT);
+        // Refused as by a write-protected volume: "access denied" on a file
+        // without the read-only mark would be a file in use.
+        SetLastError(ERROR_WRITE_PROTECT);
         return FALSE;
     }
     const BOOL moved = real_move()(from, to, flags);
