@@ -5,6 +5,7 @@
 #include <fstream>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <system_error>
 
@@ -62,9 +63,8 @@ bool write_whole(const fs::path& target, const std::string& text, std::ios::open
 Verdict no_job(std::string reason, Findings findings) {
     Verdict v;
     v.status = 2;
-    findings.problem(std::move(reason));
-    for (const std::string& p : findings.problems) v.report += "problem: " + p + "\n";
-    v.report += "problems: " + std::to_string(findings.problems.size()) + "\n";
+    findings.closing_problem(reason);
+    v.report += findings_lines(findings);
     v.findings = std::move(findings);
     return v;
 }
@@ -109,9 +109,11 @@ Verdict verify_job(const Directory& dir, std::string& job, Findings& findings) {
     Toolpath toolpath;
     toolpath.name = nci_name;
     const bool have_toolpath = in.is_open();
+    const auto units = setup.values.find("Units");
+    const double range = machine_range(units == setup.values.end() ? "" : units->second);
     Sweep_measure sweep(setup);
     if (have_toolpath) {
-        Toolpath_reader reader(in, nci_name);
+        Toolpath_reader reader(in, nci_name, range);
         Moves_in_box in_box(setup);
         Toolpath_reader::Record record;
         while (reader.next(record)) {
@@ -139,13 +141,13 @@ Verdict verify_job(const Directory& dir, std::string& job, Findings& findings) {
     if (have_toolpath) {
         in.clear();
         in.seekg(0);
-        Toolpath_reader reader(in, nci_name);
+        Toolpath_reader reader(in, nci_name, range);
         Tool_colours colours;
         Toolpath_reader::Record record;
         while (reader.next(record)) {
             if (record.kind == Toolpath_reader::Record::tool_change_record) {
                 if (cut) cut->tool_change(record.change);
-                plan.tool(cut ? cut->colour() : colours.of(record.change.number));
+                plan.tool(cut ? cut->colour() : colours.of(record.change.number), record.change.diameter / 2);
             } else {
                 if (cut) cut->take(record.move);
                 plan.take(record.move);
@@ -156,8 +158,20 @@ Verdict verify_job(const Directory& dir, std::string& job, Findings& findings) {
 
     Verdict v;
     v.job = config.job;
-    v.status = findings.problems.empty() ? 0 : 1;
-    if (cut) v.png = png_bytes(part_image(config.job, *setup.box(), cut->cut(), cut->summary(), findings));
+    if (cut) {
+        // A picture that cannot be made is told, never left out in silence.
+        std::string why = "the PNG encoder failed";
+        try {
+            v.png = png_bytes(part_image(config.job, *setup.box(), cut->cut(), cut->summary(), findings,
+                                         dir.max_picture_bytes));
+        } catch (const std::bad_alloc&) {
+            why = "out of memory";
+        } catch (const std::length_error& e) {
+            why = e.what();
+        }
+        if (v.png.empty()) findings.closing_problem("the picture " + config.job + ".png cannot be made: " + why);
+    }
+    v.status = findings.problem_count == 0 ? 0 : 1;
     v.report = report_text(config.job, config, setup, path, findings,
                            cut ? cut_report_lines(cut->cut(), cut->summary(), v.png.empty() ? "" : config.job + ".png")
                                : "");
@@ -174,11 +188,8 @@ Verdict stopped(const std::string& job, Findings findings, const std::string& ca
     Verdict v;
     v.status = 1;
     v.job = job;
-    findings.problem("the check stopped: " + cause);
-    v.report = "job: " + job + "\n";
-    for (const std::string& w : findings.warnings) v.report += "warning: " + w + "\n";
-    for (const std::string& p : findings.problems) v.report += "problem: " + p + "\n";
-    v.report += "problems: " + std::to_string(findings.problems.size()) + "\n";
+    findings.closing_problem("the check stopped: " + cause);
+    v.report = "job: " + job + "\n" + findings_lines(findings, true);
     v.findings = std::move(findings);
     return v;
 }

@@ -147,7 +147,11 @@ TEST(VerifierJob, ReportAndPictureOfACleanJob) {
     const std::string svg = read_bytes(temp / "PART1.svg");
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
     EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos) << "rapids dashed";
-    EXPECT_NE(svg.find("a2.5 2.5 0 1 0 .01 0"), std::string::npos) << "the drilled points, small circles";
+    // The drilled point at 2, 1.5: 150 pixels an inch from the stock's
+    // corner at 20, 20 puts it at 320, 245; the D0.25 drill's circle has a
+    // radius of 18.75 pixels.
+    EXPECT_NE(svg.find("M301.2 245.0a18.8 18.8 0 1 0 37.6 0a18.8 18.8 0 1 0 -37.6 0"), std::string::npos)
+        << "the drilled point, a circle of the tool's size around it";
     EXPECT_NE(svg.find(">T2 DRILL D=0.2500 Alpha=66.0000 (point 114.0 deg)<"), std::string::npos)
         << "the legend of the tools that cut";
     EXPECT_NE(svg.find(">1 INCHES<"), std::string::npos) << "the scale";
