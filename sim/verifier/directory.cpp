@@ -2,6 +2,7 @@
 // the report and the picture.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <new>
 #include <optional>
@@ -58,6 +59,17 @@ bool write_whole(const fs::path& target, const std::string& text, std::ios::open
         return false;
     }
     return true;
+}
+
+// The report with one more problem, its `picture:` line (when given) gone.
+std::string with_problem(std::string report, const std::string& text, const std::string& picture_line) {
+    if (const std::size_t at = report.find("\n" + picture_line); at != std::string::npos)
+        report.erase(at + 1, picture_line.size());
+    const std::size_t last = report.rfind("problems: ");
+    if (last == std::string::npos) return report;
+    const long count = std::strtol(report.c_str() + last + 10, nullptr, 10);
+    return report.replace(last, std::string::npos,
+                          "problem: " + text + "\nproblems: " + std::to_string(count + 1) + "\n");
 }
 
 Verdict no_job(std::string reason, Findings findings) {
@@ -224,7 +236,15 @@ bool write_reports(const Directory& dir, const Verdict& verdict) {
                      write_whole(temp / (verdict.job + ".png"), verdict.png, std::ios::out | std::ios::binary);
     const bool svg = verdict.svg.empty() ||
                      write_whole(temp / (verdict.job + ".svg"), verdict.svg, std::ios::out | std::ios::binary);
-    const bool txt = write_whole(temp / (verdict.job + ".txt"), verdict.report, std::ios::out);
+    // A picture that could not be written is a problem of the report, and
+    // none of an earlier run stays in its place.
+    std::string report = verdict.report;
+    for (const auto& [written, name] : {std::pair{png, verdict.job + ".png"}, std::pair{svg, verdict.job + ".svg"}}) {
+        if (written) continue;
+        fs::remove(temp / name, ignored);
+        report = with_problem(report, "the picture " + name + " cannot be written in TEMP", "picture: " + name + "\n");
+    }
+    const bool txt = write_whole(temp / (verdict.job + ".txt"), report, std::ios::out);
     return png && svg && txt;
 }
 
@@ -262,7 +282,10 @@ int run_in_current_directory() {
     const Verdict verdict = verify_directory(dir);
     if (verdict.status == 2)
         for (const std::string& p : verdict.findings.problems) std::fprintf(stderr, "WQIRO: %s\n", p.c_str());
-    if (!write_reports(dir, verdict)) std::fprintf(stderr, "WQIRO: cannot write the report in TEMP\n");
+    if (!write_reports(dir, verdict)) {
+        std::fprintf(stderr, "WQIRO: cannot write the report or a picture in TEMP\n");
+        if (verdict.status == 0) return 1;  // as the report says, when it could be written
+    }
     return verdict.status;
 }
 

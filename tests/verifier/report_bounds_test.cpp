@@ -108,6 +108,24 @@ TEST(VerifierBounds, PictureThatCannotBeMadeIsAProblem) {
     EXPECT_EQ(last_problems(verdict.report), 1) << verdict.report;
 }
 
+// A picture made but not written (its temporary name taken by a directory
+// here) is a problem of the report written after it.
+TEST(VerifierBounds, PictureThatCannotBeWrittenIsAProblem) {
+    Job_directory job;
+    const auto verdict = job.verify();
+    ASSERT_EQ(verdict.status, 0) << verdict.report;
+    const fs::path temp = job.verifier() / "TEMP";
+    fs::create_directories(temp / "PART1.png.tmp");
+    EXPECT_FALSE(zorb::verifier::write_reports(job.directory(), verdict));
+    std::string report = read_bytes(temp / "PART1.txt");
+    std::erase(report, '\r');
+    EXPECT_EQ(report.find("\npicture: "), std::string::npos) << report;
+    const std::string end = "problem: the picture PART1.png cannot be written in TEMP\nproblems: 1\n";
+    ASSERT_GE(report.size(), end.size());
+    EXPECT_EQ(report.substr(report.size() - end.size()), end) << report;
+    EXPECT_FALSE(fs::exists(temp / "PART1.png"));
+}
+
 // Volumes tell 0.01% of the stock, in either unit, and keep the files' four
 // decimals at least.
 TEST(VerifierBounds, VolumesShowAHundredthOfAPercentOfTheStock) {
