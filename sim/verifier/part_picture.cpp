@@ -186,7 +186,9 @@ Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut&
             }
             legend.push_back(std::move(row));
         }
-        legend.push_back({"striped: a tool whose colour is near an earlier one's", text_colour});
+        if (std::any_of(summary.tools.begin(), summary.tools.end(),
+                        [](const auto& tool) { return near_earlier_colour(tool.first) != 0; }))
+            legend.push_back({"striped: a tool whose colour is near an earlier one's", text_colour});
     }
     legend.push_back({"removed " + volume_text(cut.removed, field.stock_volume()) + " cubic " + units + ", " +
                           format_real("%.1f", field.stock_volume() > 0 ? 100 * cut.removed / field.stock_volume() : 0) +
