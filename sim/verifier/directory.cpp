@@ -127,10 +127,12 @@ Verdict verify_job(const Directory& dir, std::string& job, Findings& findings) {
     if (have_toolpath) {
         Toolpath_reader reader(in, nci_name, range);
         Moves_in_box in_box(setup);
+        Tool_check tools(setup, stp, nci_name);
         Toolpath_reader::Record record;
         while (reader.next(record)) {
             take_record(toolpath, record);
             if (record.kind == Toolpath_reader::Record::tool_change_record) {
+                tools.take(record.change, findings);
                 sweep.tool_change(record.change);
             } else {
                 sweep.take(record.move);
@@ -139,6 +141,7 @@ Verdict verify_job(const Directory& dir, std::string& job, Findings& findings) {
         }
         if (in.bad()) findings.problem("the toolpath " + nci + " cannot be read to its end");
         reader.finish(findings);
+        tools.finish(findings);
         check_job(config, setup, &toolpath, findings);
         in_box.finish(nci_name, findings);
     } else {

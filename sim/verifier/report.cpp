@@ -85,7 +85,7 @@ std::string report_text(const std::string& job, const Config& config, const Setu
          value_or(config.values, "SysFita", "(none)") + "\n";
     if (toolpath)
         r += "toolpath: " + toolpath->name + ", " + std::to_string(toolpath->moves) + " moves, " +
-             std::to_string(toolpath->tools.size()) + " tool change(s)\n";
+             std::to_string(toolpath->tool_changes) + " tool change(s)\n";
     r += simulation;
     r += findings_lines(findings);
     return r;

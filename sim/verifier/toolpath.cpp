@@ -260,7 +260,7 @@ void Toolpath_reader::finish(Findings& findings) const {
 
 void take_record(Toolpath& path, const Toolpath_reader::Record& record) {
     if (record.kind == Toolpath_reader::Record::tool_change_record) {
-        path.tools.push_back(record.change);
+        ++path.tool_changes;
         return;
     }
     const Move& m = record.move;

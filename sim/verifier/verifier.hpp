@@ -140,11 +140,11 @@ struct Tool_change {
     int line = 0;
 };
 
-// What one pass over a toolpath keeps: its tool changes and its extent in
-// plan, never its moves.
+// What one pass over a toolpath keeps: counts, its start and its extent in
+// plan, never its moves or tool changes.
 struct Toolpath {
     std::string name;  // labels the messages ("PART1.NCI")
-    std::vector<Tool_change> tools;
+    long tool_changes = 0;
     long moves = 0;
     bool has_first_position = false;
     std::array<double, 2> first_position{};  // X, Y of the first move
@@ -219,8 +219,32 @@ std::string expected_shape(const Tool_change& tool);
 
 // ---- the job -----------------------------------------------------------
 
-// Setup file against CONFIG.INI and the toolpath's tool changes and start.
+// Setup file against CONFIG.INI and the toolpath's start.
 void check_job(const Config& config, const Setup& setup, const Toolpath* toolpath, Findings& findings);
+
+class Tool_lines;
+
+// The toolpath's tool changes against the setup file, fed one at a time as
+// the first pass reads them: each change's tool line, its diameter, shape
+// and diameter offset; at the end the offsets beyond the changes and the
+// tool lines no change used. What it holds is the setup file's tool lines,
+// never the changes.
+class Tool_check {
+public:
+    // `stp` and `nci` label the messages.
+    Tool_check(const Setup& setup, std::string stp, std::string nci);
+    ~Tool_check();
+    Tool_check(const Tool_check&) = delete;
+    Tool_check& operator=(const Tool_check&) = delete;
+    void take(const Tool_change& change, Findings& findings);
+    void finish(Findings& findings) const;
+
+private:
+    const Setup& setup_;
+    std::string stp_, nci_;
+    std::unique_ptr<Tool_lines> lines_;
+    long changes_ = 0;
+};
 
 // Cutting moves whose end lies outside the stock box, fed one move at a
 // time; its warning comes from finish().
