@@ -121,16 +121,6 @@ Rgb tool_colour(std::uint8_t colour, int x, int y) {
     return scaled(c, 0.55);
 }
 
-// " (striped: its colour is near T2's)" when a tool listed before it has a
-// near colour.
-std::string near_colour_note(int colour, const std::vector<std::pair<int, std::string>>& tools) {
-    const int earlier = near_earlier_colour(colour);
-    if (earlier == 0) return "";
-    for (const auto& [other, text] : tools)
-        if (other == earlier) return " (striped: its colour is near " + text.substr(0, text.find(' ')) + "'s)";
-    return " (striped)";
-}
-
 }  // namespace
 
 Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut& cut, const Cut_summary& summary,
@@ -175,7 +165,7 @@ Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut&
     legend.push_back({"stock top, not cut", text_colour, -1});
     if (summary.tools.size() <= max_tool_lines) {
         for (const auto& [colour, text] : summary.tools)
-            legend.push_back({text + near_colour_note(colour, summary.tools), text_colour, colour});
+            legend.push_back({text + near_colour_note(colour, summary.tools, "striped"), text_colour, colour});
     } else {
         // Many tools: a grid of swatches labelled by tool number.
         for (std::size_t k = 0; k < summary.tools.size(); k += tools_a_row) {

@@ -193,6 +193,15 @@ std::array<std::uint8_t, 3> tool_rgb(int colour) {
     return palette().rgb[static_cast<std::size_t>(std::clamp(colour, 0, 254))];
 }
 
+std::string near_colour_note(int colour, const std::vector<std::pair<int, std::string>>& tools, const char* mark) {
+    const int earlier = near_earlier_colour(colour);
+    if (earlier == 0) return "";
+    for (const auto& [other, text] : tools)
+        if (other == earlier)
+            return std::string(" (") + mark + ": its colour is near " + text.substr(0, text.find(' ')) + "'s)";
+    return std::string(" (") + mark + ")";
+}
+
 int near_earlier_colour(int colour) {
     if (colour <= 1 || colour > 254) return 0;
     const Palette& p = palette();
@@ -215,6 +224,11 @@ constexpr double plot = 600, margin = 20, width = 640;
 constexpr int rapid_layer = 256;  // layers 0..255 are feed moves by colour
 constexpr std::size_t flush_at = 1 << 16;
 constexpr double min_circle = 2;  // pixels: the radius of the smallest circle drawn
+
+// A tool whose colour is near an earlier one's is drawn dashed.
+std::string near_dashes(int colour) {
+    return near_earlier_colour(colour) != 0 ? " stroke-dasharray=\"6 2\"" : "";
+}
 
 }  // namespace
 
@@ -271,13 +285,13 @@ struct Plan_picture::State {
             body += "<path d=\"" + pen.d +
                     "\" fill=\"none\" stroke=\"cyan\" stroke-width=\"0.8\" stroke-dasharray=\"4 3\"/>\n";
         else
-            body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(layer) + "\"/>\n";
+            body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(layer) + "\"" + near_dashes(layer) + "/>\n";
         pen.d.clear();
     }
     void flush_points(int tool) {
         Pen& pen = points[tool];
         if (pen.d.empty()) return;
-        body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(tool) + "\"/>\n";
+        body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(tool) + "\"" + near_dashes(tool) + "/>\n";
         pen.d.clear();
     }
     // A segment in pixels, drawn unless every pixel of it is drawn already.
@@ -411,10 +425,12 @@ std::string Plan_picture::finish(const std::string& job, const Setup& setup, con
     const double plot_height = (st.rows - 1);
     struct Text {
         std::string text;
-        std::string swatch;  // a colour, or "rapid"
+        std::string swatch;  // a colour, "dashed <colour>" or "rapid"
     };
     std::vector<Text> texts{{"job " + job + "  units " + value_or(setup.values, "Units", "?") + "  (plan view)", ""}};
-    for (const auto& [colour, text] : legend) texts.push_back({text, hex(colour)});
+    for (const auto& [colour, text] : legend)
+        texts.push_back({text + near_colour_note(colour, legend, "dashed"),
+                         near_earlier_colour(colour) != 0 ? "dashed " + hex(colour) : hex(colour)});
     texts.push_back({"rapid moves; circles: drilled and plunged points", "rapid"});
     if (st.used.count(0)) texts.push_back({"moves of no known tool", hex(0)});
     if (st.merged > 0)
@@ -464,6 +480,10 @@ std::string Plan_picture::finish(const std::string& job, const Setup& setup, con
         if (texts[i].swatch == "rapid") {
             s += "<path d=\"M" + format_real("%.0f", x) + " " + format_real("%.0f", y - 5) + " h24\" stroke=\"cyan\" "
                  "stroke-dasharray=\"4 3\"/>\n";
+            x += 32;
+        } else if (texts[i].swatch.rfind("dashed ", 0) == 0) {
+            s += "<path d=\"M" + format_real("%.0f", x) + " " + format_real("%.0f", y - 5) + " h24\" stroke=\"" +
+                 texts[i].swatch.substr(7) + "\" stroke-width=\"4\" stroke-dasharray=\"6 2\"/>\n";
             x += 32;
         } else if (!texts[i].swatch.empty()) {
             s += "<rect x=\"" + format_real("%.0f", x) + "\" y=\"" + format_real("%.0f", y - 10) +

@@ -339,6 +339,11 @@ constexpr double near_colours = 0.05;
 // The first colour index before `colour` whose colour is near it; 0 none.
 int near_earlier_colour(int colour);
 
+// " (<mark>: its colour is near T2's)" when the earlier tool of a near
+// colour is among `tools` (colour index, "T2 FLAT ..."), " (<mark>)" when
+// it is not; "" for a colour near none.
+std::string near_colour_note(int colour, const std::vector<std::pair<int, std::string>>& tools, const char* mark);
+
 // Writes TEMP\<job>.png (when the stock was cut; else an old one is
 // removed), TEMP\<job>.svg and then TEMP\<job>.txt (TEMP\QIRO.txt when no
 // job was found), each under a temporary name renamed into place. False

@@ -172,8 +172,15 @@ TEST(VerifierBounds, ToolColoursStayApart) {
     }
     for (int tool = 1; tool <= 100; ++tool) EXPECT_EQ(zorb::verifier::near_earlier_colour(tool), 0) << tool;
     int near = 0;
-    for (int tool = 101; tool <= 254; ++tool) near += zorb::verifier::near_earlier_colour(tool) != 0;
-    EXPECT_GT(near, 0) << "past a hundred, some colours must be near: the pictures stripe them";
+    for (int tool = 101; tool <= 254 && near == 0; ++tool)
+        if (zorb::verifier::near_earlier_colour(tool) != 0) near = tool;
+    ASSERT_GT(near, 0) << "past a hundred, some colours must be near: the pictures mark them";
+    // The legend tells the two apart.
+    const std::vector<std::pair<int, std::string>> legend = {
+        {zorb::verifier::near_earlier_colour(near), "T7 FLAT D=2.0000"}, {near, "T130 BALL D=3.0000"}};
+    EXPECT_EQ(zorb::verifier::near_colour_note(near, legend, "striped"), " (striped: its colour is near T7's)");
+    EXPECT_EQ(zorb::verifier::near_colour_note(near, {legend[1]}, "dashed"), " (dashed)");
+    EXPECT_EQ(zorb::verifier::near_colour_note(7, legend, "striped"), "");
 }
 
 }  // namespace
