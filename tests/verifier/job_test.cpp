@@ -161,6 +161,26 @@ TEST(VerifierJob, ReportAndPictureOfACleanJob) {
     for (const auto& entry : fs::directory_iterator(temp)) EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
+// The drilled point at 2, 1.5 is 320, 245 in the plan (150 pixels an inch
+// from the stock's corner at 20, 20): its circle is centred there, the
+// tool's radius across, 2 pixels at the least.
+TEST(VerifierJob, PlanViewCirclesSitOnTheirPointsSizedByTheTool) {
+    const struct {
+        const char* diameter;
+        const char* circle;
+    } rows[] = {
+        {"0.25", "M301.2 245.0a18.8 18.8 0 1 0 37.6 0a18.8 18.8 0 1 0 -37.6 0"},
+        {"2.", "M170.0 245.0a150.0 150.0 0 1 0 300.0 0a150.0 150.0 0 1 0 -300.0 0"},
+        {"0.001", "M318.0 245.0a2.0 2.0 0 1 0 4.0 0a2.0 2.0 0 1 0 -4.0 0"},
+    };
+    for (const auto& row : rows) {
+        Job_directory job;
+        job.apply({File::toolpath, "0 0.25 0. 1 0 0 0 0 3", std::string("0 ") + row.diameter + " 0. 1 0 0 0 0 3"});
+        const auto verdict = job.verify();
+        EXPECT_NE(verdict.svg.find(row.circle), std::string::npos) << row.diameter;
+    }
+}
+
 TEST(VerifierJob, ReportOfAMalformedJobReplacesTheLastOne) {
     Job_directory job;
     ASSERT_TRUE(zorb::verifier::write_reports(job.directory(), job.verify()));
