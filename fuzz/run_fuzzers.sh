@@ -10,7 +10,7 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-180}
 [ $# -gt 0 ] && shift
-targets=${*:-"fuzz_nci_fit fuzz_toolpath_scan fuzz_config fuzz_parameter_file fuzz_numbers fuzz_setup_writer fuzz_session fuzz_number_equivalence"}
+targets=${*:-"fuzz_nci_fit fuzz_toolpath_scan fuzz_config fuzz_parameter_file fuzz_numbers fuzz_setup_writer fuzz_session fuzz_number_equivalence fuzz_wqiro"}
 build=build/fuzz
 mkdir -p "$build/artifacts"
 status=0

@@ -22,7 +22,7 @@ echo "== fuzz (clang, libFuzzer, ASan + UBSan): ${seconds} s per target"
 cmake --preset fuzz
 cmake --build --preset fuzz -j2
 targets=(fuzz_nci_fit fuzz_toolpath_scan fuzz_config fuzz_parameter_file fuzz_numbers fuzz_setup_writer fuzz_session
-  fuzz_number_equivalence)
+  fuzz_number_equivalence fuzz_wqiro)
 passed=0 failed=0
 for t in "${targets[@]}"; do
   if bash fuzz/run_fuzzers.sh "$seconds" "$t" >"build/fuzz/$t.log" 2>&1; then

@@ -2,9 +2,11 @@
 // the report and the picture.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <sstream>
 #include <system_error>
 
@@ -59,12 +61,22 @@ bool write_whole(const fs::path& target, const std::string& text, std::ios::open
     return true;
 }
 
+// The report with one more problem, its `picture:` line (when given) gone.
+std::string with_problem(std::string report, const std::string& text, const std::string& picture_line) {
+    if (const std::size_t at = report.find("\n" + picture_line); at != std::string::npos)
+        report.erase(at + 1, picture_line.size());
+    const std::size_t last = report.rfind("problems: ");
+    if (last == std::string::npos) return report;
+    const long count = std::strtol(report.c_str() + last + 10, nullptr, 10);
+    return report.replace(last, std::string::npos,
+                          "problem: " + text + "\nproblems: " + std::to_string(count + 1) + "\n");
+}
+
 Verdict no_job(std::string reason, Findings findings) {
     Verdict v;
     v.status = 2;
-    findings.problem(std::move(reason));
-    for (const std::string& p : findings.problems) v.report += "problem: " + p + "\n";
-    v.report += "problems: " + std::to_string(findings.problems.size()) + "\n";
+    findings.closing_problem(reason);
+    v.report += findings_lines(findings);
     v.findings = std::move(findings);
     return v;
 }
@@ -109,14 +121,18 @@ Verdict verify_job(const Directory& dir, std::string& job, Findings& findings) {
     Toolpath toolpath;
     toolpath.name = nci_name;
     const bool have_toolpath = in.is_open();
+    const auto units = setup.values.find("Units");
+    const double range = machine_range(units == setup.values.end() ? "" : units->second);
     Sweep_measure sweep(setup);
     if (have_toolpath) {
-        Toolpath_reader reader(in, nci_name);
+        Toolpath_reader reader(in, nci_name, range);
         Moves_in_box in_box(setup);
+        Tool_check tools(setup, stp, nci_name);
         Toolpath_reader::Record record;
         while (reader.next(record)) {
             take_record(toolpath, record);
             if (record.kind == Toolpath_reader::Record::tool_change_record) {
+                tools.take(record.change, findings);
                 sweep.tool_change(record.change);
             } else {
                 sweep.take(record.move);
@@ -125,6 +141,7 @@ Verdict verify_job(const Directory& dir, std::string& job, Findings& findings) {
         }
         if (in.bad()) findings.problem("the toolpath " + nci + " cannot be read to its end");
         reader.finish(findings);
+        tools.finish(findings);
         check_job(config, setup, &toolpath, findings);
         in_box.finish(nci_name, findings);
     } else {
@@ -139,13 +156,13 @@ Verdict verify_job(const Directory& dir, std::string& job, Findings& findings) {
     if (have_toolpath) {
         in.clear();
         in.seekg(0);
-        Toolpath_reader reader(in, nci_name);
+        Toolpath_reader reader(in, nci_name, range);
         Tool_colours colours;
         Toolpath_reader::Record record;
         while (reader.next(record)) {
             if (record.kind == Toolpath_reader::Record::tool_change_record) {
                 if (cut) cut->tool_change(record.change);
-                plan.tool(cut ? cut->colour() : colours.of(record.change.number));
+                plan.tool(cut ? cut->colour() : colours.of(record.change.number), record.change.diameter / 2);
             } else {
                 if (cut) cut->take(record.move);
                 plan.take(record.move);
@@ -156,8 +173,20 @@ Verdict verify_job(const Directory& dir, std::string& job, Findings& findings) {
 
     Verdict v;
     v.job = config.job;
-    v.status = findings.problems.empty() ? 0 : 1;
-    if (cut) v.png = png_bytes(part_image(config.job, *setup.box(), cut->cut(), cut->summary(), findings));
+    if (cut) {
+        // A picture that cannot be made is told, never left out in silence.
+        std::string why = "the PNG encoder failed";
+        try {
+            v.png = png_bytes(part_image(config.job, *setup.box(), cut->cut(), cut->summary(), findings,
+                                         dir.max_picture_bytes));
+        } catch (const std::bad_alloc&) {
+            why = "out of memory";
+        } catch (const std::length_error& e) {
+            why = e.what();
+        }
+        if (v.png.empty()) findings.closing_problem("the picture " + config.job + ".png cannot be made: " + why);
+    }
+    v.status = findings.problem_count == 0 ? 0 : 1;
     v.report = report_text(config.job, config, setup, path, findings,
                            cut ? cut_report_lines(cut->cut(), cut->summary(), v.png.empty() ? "" : config.job + ".png")
                                : "");
@@ -174,11 +203,8 @@ Verdict stopped(const std::string& job, Findings findings, const std::string& ca
     Verdict v;
     v.status = 1;
     v.job = job;
-    findings.problem("the check stopped: " + cause);
-    v.report = "job: " + job + "\n";
-    for (const std::string& w : findings.warnings) v.report += "warning: " + w + "\n";
-    for (const std::string& p : findings.problems) v.report += "problem: " + p + "\n";
-    v.report += "problems: " + std::to_string(findings.problems.size()) + "\n";
+    findings.closing_problem("the check stopped: " + cause);
+    v.report = "job: " + job + "\n" + findings_lines(findings, true);
     v.findings = std::move(findings);
     return v;
 }
@@ -213,7 +239,15 @@ bool write_reports(const Directory& dir, const Verdict& verdict) {
                      write_whole(temp / (verdict.job + ".png"), verdict.png, std::ios::out | std::ios::binary);
     const bool svg = verdict.svg.empty() ||
                      write_whole(temp / (verdict.job + ".svg"), verdict.svg, std::ios::out | std::ios::binary);
-    const bool txt = write_whole(temp / (verdict.job + ".txt"), verdict.report, std::ios::out);
+    // A picture that could not be written is a problem of the report, and
+    // none of an earlier run stays in its place.
+    std::string report = verdict.report;
+    for (const auto& [written, name] : {std::pair{png, verdict.job + ".png"}, std::pair{svg, verdict.job + ".svg"}}) {
+        if (written) continue;
+        fs::remove(temp / name, ignored);
+        report = with_problem(report, "the picture " + name + " cannot be written in TEMP", "picture: " + name + "\n");
+    }
+    const bool txt = write_whole(temp / (verdict.job + ".txt"), report, std::ios::out);
     return png && svg && txt;
 }
 
@@ -251,7 +285,10 @@ int run_in_current_directory() {
     const Verdict verdict = verify_directory(dir);
     if (verdict.status == 2)
         for (const std::string& p : verdict.findings.problems) std::fprintf(stderr, "WQIRO: %s\n", p.c_str());
-    if (!write_reports(dir, verdict)) std::fprintf(stderr, "WQIRO: cannot write the report in TEMP\n");
+    if (!write_reports(dir, verdict)) {
+        std::fprintf(stderr, "WQIRO: cannot write the report or a picture in TEMP\n");
+        if (verdict.status == 0) return 1;  // as the report says, when it could be written
+    }
     return verdict.status;
 }
 

@@ -2,6 +2,7 @@
 // tools with their diameters, shapes and diameter offsets, the spindle's
 // start, and the feed moves against the stock box.
 #include <cmath>
+#include <memory>
 
 #include "cutting.hpp"
 #include "text_lines.hpp"
@@ -20,77 +21,85 @@ std::string four(double value) {
     return format_real("%.4f", value);
 }
 
-void check_tools(const Setup& setup, const Toolpath& path, const std::string& stp, Findings& findings) {
-    Tool_lines lines(setup);
-    for (std::size_t k = 0; k < path.tools.size(); ++k) {
-        const Tool_change& change = path.tools[k];
-        const int position = static_cast<int>(k + 1);
-        const std::string number = std::to_string(change.number);
-        const std::string nci = path.name + " line " + std::to_string(change.line);
+}  // namespace
 
-        const Setup_tool* line = lines.next(change);
-        if (!line) {
-            findings.problem(stp + ": tool T" + number + " of the toolpath (" + nci + ") is missing");
-            continue;
-        }
-        const Setup_tool& tool = *line;
-        const std::string where = stp + " line " + std::to_string(tool.line) + ": tool T" + number + ": ";
+Tool_check::Tool_check(const Setup& setup, std::string stp, std::string nci)
+    : setup_(setup), stp_(std::move(stp)), nci_(std::move(nci)), lines_(std::make_unique<Tool_lines>(setup)) {}
 
-        if (!change.defined) {
-            findings.warning(nci + ": the change to tool T" + number +
-                             " has no tool definition before it: its diameter is not checked");
-        } else {
-            if (!close(tool.diameter, change.diameter))
-                findings.problem(where + "D=" + four(tool.diameter) + " but the toolpath gives the diameter " +
-                                 four(change.diameter));
-            const std::string shape = expected_shape(change);
-            // A tool of diameter 0 is a point: flat, though the job build,
-            // comparing half its diameter with its corner radius first,
-            // calls it a ball.
-            const bool point = static_cast<float>(change.diameter) == 0.0f &&
-                               static_cast<float>(change.corner_radius) == 0.0f;
-            const bool shape_ok = tool.type == shape || (!change.type_known && tool.type == "DRILL") ||
-                                  (point && tool.type == "BALL");
-            if (!shape_ok)
-                findings.problem(where + "Type=" + tool.type + " but the toolpath's tool is " + shape);
-            else if (shape == "BULL" && tool.has_corner_radius && !close(tool.corner_radius, change.corner_radius))
-                findings.problem(where + "Corner_r=" + four(tool.corner_radius) +
-                                 " but the toolpath gives the corner radius " + four(change.corner_radius));
-        }
+Tool_check::~Tool_check() = default;
 
-        // A tool whose d-number is its position gets half its diameter as
-        // that diameter offset; every other position keeps 0.
-        const auto offset = setup.diameter_offsets.find(position);
-        const std::string d = std::string("D").append(std::to_string(position));
-        if (change.d_number == position) {
-            const double half = static_cast<float>(change.diameter) * 0.5f;
-            if (!change.defined) {
-                // no diameter to compare with
-            } else if (offset == setup.diameter_offsets.end()) {
-                findings.problem(stp + ": " + d + " is missing: tool T" + number + " takes diameter offset " +
-                                 std::to_string(position) + ", half its diameter " + four(half));
-            } else if (!close(offset->second, half)) {
-                findings.problem(stp + ": " + d + " = " + four(offset->second) + " but half the diameter of tool T" +
-                                 number + " is " + four(half));
-            }
-        } else {
-            if (offset != setup.diameter_offsets.end() && offset->second != 0)
-                findings.problem(stp + ": " + d + " = " + four(offset->second) + " but tool T" + number + " (" + nci +
-                                 ") takes diameter offset " + std::to_string(change.d_number) + ", so " + d +
-                                 " stays 0");
-            if (!setup.diameter_offsets.count(change.d_number))
-                findings.warning(stp + ": tool T" + number + " takes diameter offset " +
-                                 std::to_string(change.d_number) + ", which the setup file does not set");
-        }
+void Tool_check::take(const Tool_change& change, Findings& findings) {
+    const int position = static_cast<int>(++changes_);
+    const std::string number = std::to_string(change.number);
+    const std::string nci = nci_ + " line " + std::to_string(change.line);
+
+    const Setup_tool* line = lines_->next(change);
+    if (!line) {
+        findings.problem(stp_ + ": tool T" + number + " of the toolpath (" + nci + ") is missing");
+        return;
     }
-    for (const auto& [index, value] : setup.diameter_offsets)
-        if (index > static_cast<int>(path.tools.size()) && value != 0)
-            findings.problem(stp + ": D" + std::to_string(index) + " = " + four(value) + " but the toolpath has " +
-                             std::to_string(path.tools.size()) + " tool change(s)");
-    for (const Setup_tool* unused : lines.unused())
-        findings.warning(stp + " line " + std::to_string(unused->line) + ": tool T" + unused->number +
+    const Setup_tool& tool = *line;
+    const std::string where = stp_ + " line " + std::to_string(tool.line) + ": tool T" + number + ": ";
+
+    if (!change.defined) {
+        findings.warning(nci + ": the change to tool T" + number +
+                         " has no tool definition before it: its diameter is not checked");
+    } else {
+        if (!close(tool.diameter, change.diameter))
+            findings.problem(where + "D=" + four(tool.diameter) + " but the toolpath gives the diameter " +
+                             four(change.diameter));
+        const std::string shape = expected_shape(change);
+        // A tool of diameter 0 is a point: flat, though the job build,
+        // comparing half its diameter with its corner radius first,
+        // calls it a ball.
+        const bool point =
+            static_cast<float>(change.diameter) == 0.0f && static_cast<float>(change.corner_radius) == 0.0f;
+        const bool shape_ok = tool.type == shape || (!change.type_known && tool.type == "DRILL") ||
+                              (point && tool.type == "BALL");
+        if (!shape_ok)
+            findings.problem(where + "Type=" + tool.type + " but the toolpath's tool is " + shape);
+        else if (shape == "BULL" && tool.has_corner_radius && !close(tool.corner_radius, change.corner_radius))
+            findings.problem(where + "Corner_r=" + four(tool.corner_radius) +
+                             " but the toolpath gives the corner radius " + four(change.corner_radius));
+    }
+
+    // A tool whose d-number is its position gets half its diameter as
+    // that diameter offset; every other position keeps 0.
+    const auto offset = setup_.diameter_offsets.find(position);
+    const std::string d = std::string("D").append(std::to_string(position));
+    if (change.d_number == position) {
+        const double half = static_cast<float>(change.diameter) * 0.5f;
+        if (!change.defined) {
+            // no diameter to compare with
+        } else if (offset == setup_.diameter_offsets.end()) {
+            findings.problem(stp_ + ": " + d + " is missing: tool T" + number + " takes diameter offset " +
+                             std::to_string(position) + ", half its diameter " + four(half));
+        } else if (!close(offset->second, half)) {
+            findings.problem(stp_ + ": " + d + " = " + four(offset->second) + " but half the diameter of tool T" +
+                             number + " is " + four(half));
+        }
+    } else {
+        if (offset != setup_.diameter_offsets.end() && offset->second != 0)
+            findings.problem(stp_ + ": " + d + " = " + four(offset->second) + " but tool T" + number + " (" + nci +
+                             ") takes diameter offset " + std::to_string(change.d_number) + ", so " + d +
+                             " stays 0");
+        if (!setup_.diameter_offsets.count(change.d_number))
+            findings.warning(stp_ + ": tool T" + number + " takes diameter offset " +
+                             std::to_string(change.d_number) + ", which the setup file does not set");
+    }
+}
+
+void Tool_check::finish(Findings& findings) const {
+    for (const auto& [index, value] : setup_.diameter_offsets)
+        if (index > changes_ && value != 0)
+            findings.problem(stp_ + ": D" + std::to_string(index) + " = " + four(value) + " but the toolpath has " +
+                             std::to_string(changes_) + " tool change(s)");
+    for (const Setup_tool* unused : lines_->unused())
+        findings.warning(stp_ + " line " + std::to_string(unused->line) + ": tool T" + unused->number +
                          " is not used by the toolpath");
 }
+
+namespace {
 
 void check_spindle_start(const Setup& setup, const Toolpath& path, const std::string& stp, Findings& findings) {
     const auto it = setup.values.find("SpindleOrigin");
@@ -111,9 +120,7 @@ void check_job(const Config& config, const Setup& setup, const Toolpath* toolpat
     if (control != setup.values.end() && control_file != config.values.end() && control->second != control_file->second)
         findings.problem(stp + ": Control = " + control->second + " differs from CONFIG.INI's ControlFilename " +
                          control_file->second);
-    if (!toolpath) return;
-    check_tools(setup, *toolpath, stp, findings);
-    check_spindle_start(setup, *toolpath, stp, findings);
+    if (toolpath) check_spindle_start(setup, *toolpath, stp, findings);
 }
 
 // Tool centres of cutting moves beyond the box: the box may have been picked

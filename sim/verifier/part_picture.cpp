@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "text_lines.hpp"
 
@@ -28,6 +29,10 @@ constexpr int margin = 20;
 constexpr int plot_height_max = 520;
 constexpr int text_scale = 2;          // stb_easy_font's glyphs are about 6 x 9 pixels
 constexpr int line_height = 12 * text_scale;
+constexpr std::size_t max_tool_lines = 12;    // more tools go in a grid
+constexpr std::size_t tools_a_row = 8;        // swatches a row of the grid
+constexpr std::size_t max_groups_shown = 6;   // kinds of problems, and of warnings
+constexpr std::size_t max_legend_text = 240;  // characters of a finding shown
 
 class Canvas {
 public:
@@ -107,12 +112,19 @@ Rgb scaled(Rgb c, double f) {
 
 std::string four(double v) { return format_real("%.4f", v); }
 
-Rgb tool_colour(std::uint8_t colour) { return tool_rgb(colour); }
+// A tool's colour at pixel x, y: striped darker when an earlier tool's
+// colour is near it, so that the two stay apart in the picture and the
+// legend alike.
+Rgb tool_colour(std::uint8_t colour, int x, int y) {
+    const Rgb c = tool_rgb(colour);
+    if (near_earlier_colour(colour) == 0 || (x + y) / 4 % 2 == 0) return c;
+    return scaled(c, 0.55);
+}
 
 }  // namespace
 
 Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut& cut, const Cut_summary& summary,
-                 const Findings& findings) {
+                 const Findings& findings, std::size_t max_bytes) {
     const Height_field& field = cut.field();
     // Isometric, seen from the front left and above: X runs to the right and
     // back, Y to the left and back, Z up. In units before scaling, a point
@@ -127,52 +139,101 @@ Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut&
     const int plot_h = std::max(1, static_cast<int>(std::lround(view_h * scale)));
     const int plot_x = (width - plot_w) / 2;
 
-    // The legend's lines and their colours, then the canvas's height.
+    // The legend's lines and their colours, then the canvas's height: at
+    // most max_legend_lines, whatever the job (findings go by kind).
     struct Line {
+        Line(std::string t, Rgb c, int s = 0) : text(std::move(t)), colour(c), swatch(s) {}
         std::string text;
         Rgb colour;
-        int swatch;  // tool colour index; 0 none, -1 the uncut top
+        int swatch;                                    // tool colour index; 0 none, -1 the uncut top
+        std::vector<std::pair<int, std::string>> row;  // a row of the tools' grid: colour, label
     };
     std::vector<Line> legend;
     const std::string units = summary.units.empty() ? "(no units)" : summary.units;
     legend.push_back({"job " + job + ": the machined stock seen from the front left (isometric: X to the right, Y to "
                       "the left, both going back)",
-                      text_colour, 0});
+                      text_colour});
     legend.push_back({"stock " + stock.shape + " " + four(stock.size[0]) + " x " + four(stock.size[1]) + " x " +
                           four(stock.size[2]) + " " + units + ", Z " + four(field.bottom()) + " to " +
                           four(field.top()),
-                      text_colour, 0});
+                      text_colour});
     legend.push_back({"grid " + std::to_string(field.columns()) + " x " + std::to_string(field.rows()) +
                           " cells of " + four(field.cell_x()) + " x " + four(field.cell_y()) + " (QiroRes " +
                           (summary.resolution.empty() ? "?" : summary.resolution) +
                           (summary.cells_enlarged ? ", enlarged for the toolpath's length" : "") + ")",
-                      text_colour, 0});
+                      text_colour});
     legend.push_back({"stock top, not cut", text_colour, -1});
-    for (const auto& [colour, text] : summary.tools) legend.push_back({text, text_colour, colour});
-    legend.push_back({"removed " + four(cut.removed) + " cubic " + units + ", " +
+    if (summary.tools.size() <= max_tool_lines) {
+        for (const auto& [colour, text] : summary.tools)
+            legend.push_back({text + near_colour_note(colour, summary.tools, "striped"), text_colour, colour});
+    } else {
+        // Many tools: a grid of swatches labelled by tool number.
+        for (std::size_t k = 0; k < summary.tools.size(); k += tools_a_row) {
+            Line row{"", text_colour};
+            for (std::size_t i = k; i < std::min(k + tools_a_row, summary.tools.size()); ++i) {
+                const auto& [colour, text] = summary.tools[i];
+                row.row.emplace_back(colour, text.substr(0, text.find(' ')));
+            }
+            legend.push_back(std::move(row));
+        }
+        if (std::any_of(summary.tools.begin(), summary.tools.end(),
+                        [](const auto& tool) { return near_earlier_colour(tool.first) != 0; }))
+            legend.push_back({"striped: a tool whose colour is near an earlier one's", text_colour});
+    }
+    legend.push_back({"removed " + volume_text(cut.removed, field.stock_volume()) + " cubic " + units + ", " +
                           format_real("%.1f", field.stock_volume() > 0 ? 100 * cut.removed / field.stock_volume() : 0) +
                           "% of the stock",
-                      text_colour, 0});
+                      text_colour});
     const int room = width - 2 * margin;
-    for (const std::string& p : findings.problems)
-        legend.push_back({"problem: " + p, problem_colour, 0});
-    for (const std::string& w : findings.warnings)
-        legend.push_back({"warning: " + w, warning_colour, 0});
-    legend.push_back({"problems: " + std::to_string(findings.problems.size()) +
-                          "  warnings: " + std::to_string(findings.warnings.size()),
-                      text_colour, 0});
+    const auto groups = [&](const char* what, const std::vector<Finding_group>& kinds, long ungrouped, Rgb colour) {
+        std::size_t shown = 0;
+        long rest = ungrouped;
+        for (const Finding_group& g : kinds) {
+            if (shown == max_groups_shown) {
+                rest += g.count;
+                continue;
+            }
+            ++shown;
+            std::string text = g.first;
+            if (text.size() > max_legend_text) text = text.substr(0, max_legend_text) + "...";
+            legend.push_back({(g.count == 1 ? std::string(what) + ": "
+                                            : std::to_string(g.count) + " " + what + "s of this kind, the first: ") +
+                                  text,
+                              colour});
+        }
+        if (rest > 0)
+            legend.push_back({std::to_string(rest) + " more " + what + "(s) of other kinds: see the report", colour});
+    };
+    groups("problem", findings.problem_groups, findings.problems_ungrouped, problem_colour);
+    groups("warning", findings.warning_groups, findings.warnings_ungrouped, warning_colour);
+    legend.push_back({"problems: " + std::to_string(findings.problem_count) +
+                          "  warnings: " + std::to_string(findings.warning_count),
+                      text_colour});
 
     std::vector<Line> lines;
-    for (const Line& line : legend) {
+    for (Line& line : legend) {
+        if (!line.row.empty()) {
+            lines.push_back(std::move(line));
+            continue;
+        }
         bool first = true;
         for (const std::string& part : wrapped(line.text, room - (line.swatch != 0 ? 40 : 0))) {
-            lines.push_back({part, line.colour, first ? line.swatch : 0});
+            lines.emplace_back(part, line.colour, first ? line.swatch : 0);
             first = false;
         }
     }
+    if (lines.size() > max_legend_lines) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(max_legend_lines), lines.end());
+        lines.back() = Line("... (the legend is cut short here: see the report)", text_colour);
+    }
     legend = std::move(lines);
     const int legend_top = margin + plot_h + margin;
-    Canvas canvas(width, legend_top + line_height * static_cast<int>(legend.size()) + margin);
+    const int canvas_height = legend_top + line_height * static_cast<int>(legend.size()) + margin;
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(canvas_height) * 3;
+    if (bytes > max_bytes)
+        throw std::length_error("it would take " + std::to_string(bytes) + " bytes, more than the " +
+                                std::to_string(max_bytes) + " allowed");
+    Canvas canvas(width, canvas_height);
 
     // Each pixel column is a line of sight over the stock, X - Y = d, walked
     // from the front in half cells: a cell whose top shows above what is
@@ -221,22 +282,38 @@ Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut&
             const double gy = (h(column, row + 1) - h(column, row - 1)) / (2 * field.cell_y());
             const double light = std::max(0.0, (-gx * lx - gy * ly + lz) / std::sqrt(gx * gx + gy * gy + 1));
             const double tint = 0.7 + 0.3 * (height - field.bottom()) / depth;
-            const Rgb base = by == Height_field::uncut ? stock_top : tool_colour(by);
-            const Rgb top = scaled(base, (0.25 + 0.85 * light) * tint);
-            const Rgb wall = scaled(wall_by == Height_field::uncut ? stock_top : tool_colour(wall_by),
-                                    (x_face ? 0.62 : 0.42) * tint);
-            for (int p = static_cast<int>(std::ceil(filled)); p < static_cast<int>(std::ceil(up_top)); ++p)
-                canvas.set(plot_x + px, margin + plot_h - 1 - p, p >= up_top - face_px ? top : wall);
+            const int cx = plot_x + px;
+            for (int p = static_cast<int>(std::ceil(filled)); p < static_cast<int>(std::ceil(up_top)); ++p) {
+                const int cy = margin + plot_h - 1 - p;
+                const bool is_top = p >= up_top - face_px;
+                const std::uint8_t who = is_top ? by : wall_by;
+                const Rgb base = who == Height_field::uncut ? stock_top : tool_colour(who, cx, cy);
+                canvas.set(cx, cy, scaled(base, is_top ? (0.25 + 0.85 * light) * tint : (x_face ? 0.62 : 0.42) * tint));
+            }
             filled = up_top;
         }
     }
 
     int y = legend_top;
+    const auto swatch = [&](int x, int colour) {
+        for (int px = x; px < x + 28; ++px)
+            for (int py = y + 2; py < y + line_height - 6; ++py)
+                canvas.set(px, py, colour < 0 ? stock_top : tool_colour(static_cast<std::uint8_t>(colour), px, py));
+    };
     for (const Line& line : legend) {
         int x = margin;
+        if (!line.row.empty()) {
+            const int cell = (width - 2 * margin) / static_cast<int>(tools_a_row);
+            for (const auto& [colour, label] : line.row) {
+                swatch(x, colour);
+                canvas.text(x + 34, y, label, line.colour);
+                x += cell;
+            }
+            y += line_height;
+            continue;
+        }
         if (line.swatch != 0) {
-            const Rgb c = line.swatch < 0 ? stock_top : tool_colour(static_cast<std::uint8_t>(line.swatch));
-            canvas.fill(x, y + 2, x + 28, y + line_height - 6, c);
+            swatch(x, line.swatch);
             x += 40;
         }
         canvas.text(x, y, line.text, line.colour);

@@ -18,10 +18,12 @@ struct Image {
     std::vector<std::uint8_t> rgb;  // rows from the top, 3 bytes a pixel
 };
 
+// Throws std::length_error when the image would take more than `max_bytes`.
 Image part_image(const std::string& job, const Stock& stock, const Toolpath_cut& cut, const Cut_summary& summary,
-                 const Findings& findings);
+                 const Findings& findings, std::size_t max_bytes = max_picture_bytes);
 
-// The image as PNG file bytes; empty when it cannot be encoded.
+// The image as PNG file bytes; empty when it cannot be encoded (an image
+// whose byte counts would not fit the encoder's int arithmetic included).
 std::string png_bytes(const Image& image);
 
 }  // namespace zorb::verifier

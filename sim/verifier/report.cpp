@@ -85,33 +85,130 @@ std::string report_text(const std::string& job, const Config& config, const Setu
          value_or(config.values, "SysFita", "(none)") + "\n";
     if (toolpath)
         r += "toolpath: " + toolpath->name + ", " + std::to_string(toolpath->moves) + " moves, " +
-             std::to_string(toolpath->tools.size()) + " tool change(s)\n";
+             std::to_string(toolpath->tool_changes) + " tool change(s)\n";
     r += simulation;
-    for (const std::string& p : findings.problems) r += "problem: " + p + "\n";
-    for (const std::string& w : findings.warnings) r += "warning: " + w + "\n";
-    r += "problems: " + std::to_string(findings.problems.size()) + "\n";
+    r += findings_lines(findings);
     return r;
 }
 
+std::string findings_lines(const Findings& findings, bool warnings_first) {
+    std::string r;
+    const auto warnings = [&] {
+        for (const std::string& w : findings.warnings) r += "warning: " + w + "\n";
+    };
+    if (warnings_first) warnings();
+    for (const std::string& p : findings.problems) r += "problem: " + p + "\n";
+    if (!warnings_first) warnings();
+    const long more_problems = findings.problem_count - static_cast<long>(findings.problems.size());
+    const long more_warnings = findings.warning_count - static_cast<long>(findings.warnings.size());
+    if (more_problems > 0 || more_warnings > 0)
+        r += "not listed: " + std::to_string(more_problems) + " more problem(s) and " + std::to_string(more_warnings) +
+             " more warning(s), the first " + std::to_string(Findings::max_listed) + " of each are\n";
+    r += "problems: " + std::to_string(findings.problem_count) + "\n";
+    return r;
+}
+
+namespace {
+
+using Lab = std::array<double, 3>;
+
+double linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double gamma(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055; }
+
+Lab oklab_of(const std::array<std::uint8_t, 3>& rgb) {
+    const double r = linear(rgb[0] / 255.0), g = linear(rgb[1] / 255.0), b = linear(rgb[2] / 255.0);
+    const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
+    const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
+    const double s = std::cbrt(0.0883024619 * r + 0.2817188376 * g + 0.6299787005 * b);
+    return {0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s, 1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s,
+            0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
+}
+
+// Linear sRGB of an OKLab colour; false when outside the sRGB gamut.
+bool linear_rgb_of(const Lab& lab, std::array<double, 3>& rgb) {
+    const double l = std::pow(lab[0] + 0.3963377774 * lab[1] + 0.2158037573 * lab[2], 3);
+    const double m = std::pow(lab[0] - 0.1055613458 * lab[1] - 0.0638541728 * lab[2], 3);
+    const double s = std::pow(lab[0] - 0.0894841775 * lab[1] - 1.2914855480 * lab[2], 3);
+    rgb = {4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s, -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s,
+           -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s};
+    return std::all_of(rgb.begin(), rgb.end(), [](double c) { return c >= 0 && c <= 1; });
+}
+
+double distance(const Lab& p, const Lab& q) { return std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]); }
+
+// The tool colours: eight chosen ones, then each next the colour farthest
+// (in OKLab, where distance follows what the eye sees) from all before it,
+// from the stock's grey, the background and the rapids' cyan, picked from a
+// grid of saturated colours within sRGB. The first 30 stay 0.10 apart, the
+// first 100 0.06 (0.02 is about the least difference one notices).
+struct Palette {
+    std::array<std::array<std::uint8_t, 3>, 255> rgb{};
+    std::array<Lab, 255> lab{};
+    Palette() {
+        static constexpr std::uint8_t chosen[8][3] = {{236, 140, 44}, {64, 136, 228}, {76, 186, 96},  {206, 86, 186},
+                                                      {226, 206, 60}, {56, 196, 206}, {216, 66, 66},  {140, 110, 230}};
+        static constexpr std::uint8_t kept_apart[4][3] = {
+            {206, 200, 186}, {28, 30, 34}, {150, 150, 150}, {0, 255, 255}};
+        std::vector<Lab> candidates;
+        for (const double l : {0.5, 0.58, 0.66, 0.74, 0.82, 0.9})
+            for (int ia = -16; ia <= 16; ++ia)
+                for (int ib = -16; ib <= 16; ++ib) {
+                    const Lab c{l, ia * 0.02, ib * 0.02};
+                    std::array<double, 3> unused{};
+                    if (std::hypot(c[1], c[2]) >= 0.06 && linear_rgb_of(c, unused)) candidates.push_back(c);
+                }
+        std::vector<double> least(candidates.size(), 1e9);
+        const auto keep_apart = [&](const Lab& taken) {
+            for (std::size_t k = 0; k < candidates.size(); ++k)
+                least[k] = std::min(least[k], distance(candidates[k], taken));
+        };
+        for (const auto& c : kept_apart) keep_apart(oklab_of({c[0], c[1], c[2]}));
+        rgb[0] = {150, 150, 150};
+        lab[0] = oklab_of(rgb[0]);
+        for (std::size_t i = 1; i < rgb.size(); ++i) {
+            if (i <= 8) {
+                rgb[i] = {chosen[i - 1][0], chosen[i - 1][1], chosen[i - 1][2]};
+                lab[i] = oklab_of(rgb[i]);
+            } else {
+                const std::size_t far = static_cast<std::size_t>(std::max_element(least.begin(), least.end()) - least.begin());
+                std::array<double, 3> lin{};
+                linear_rgb_of(candidates[far], lin);
+                for (int a = 0; a < 3; ++a)
+                    rgb[i][a] = static_cast<std::uint8_t>(std::lround(std::clamp(gamma(lin[a]), 0.0, 1.0) * 255));
+                lab[i] = oklab_of(rgb[i]);
+            }
+            keep_apart(lab[i]);
+        }
+    }
+};
+
+const Palette& palette() {
+    static const Palette p;
+    return p;
+}
+
+}  // namespace
+
 std::array<std::uint8_t, 3> tool_rgb(int colour) {
-    // Eight chosen colours, then hues a golden angle apart in three
-    // lightnesses: distinct for the first hundred tools.
-    static constexpr std::uint8_t first[8][3] = {{236, 140, 44}, {64, 136, 228}, {76, 186, 96},  {206, 86, 186},
-                                                 {226, 206, 60}, {56, 196, 206}, {216, 66, 66},  {140, 110, 230}};
-    if (colour <= 0) return {150, 150, 150};
-    if (colour <= 8) return {first[colour - 1][0], first[colour - 1][1], first[colour - 1][2]};
-    const int k = colour - 9;
-    const double hue = std::fmod(20.0 + 137.50776405 * k, 360.0) / 60.0;
-    const double value = k % 3 == 0 ? 0.95 : k % 3 == 1 ? 0.75 : 0.58;
-    const double saturation = k % 2 == 0 ? 0.72 : 0.5;
-    const double c = value * saturation, x = c * (1 - std::fabs(std::fmod(hue, 2.0) - 1)), m = value - c;
-    double rgb[3] = {0, 0, 0};
-    const int sector = static_cast<int>(hue) % 6;
-    const int order[6][3] = {{0, 1, 2}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}};
-    rgb[order[sector][0]] = c, rgb[order[sector][1]] = x, rgb[order[sector][2]] = 0;
-    std::array<std::uint8_t, 3> out{};
-    for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>(std::lround((rgb[i] + m) * 255));
-    return out;
+    return palette().rgb[static_cast<std::size_t>(std::clamp(colour, 0, 254))];
+}
+
+std::string near_colour_note(int colour, const std::vector<std::pair<int, std::string>>& tools, const char* mark) {
+    const int earlier = near_earlier_colour(colour);
+    if (earlier == 0) return "";
+    for (const auto& [other, text] : tools)
+        if (other == earlier)
+            return std::string(" (") + mark + ": its colour is near " + text.substr(0, text.find(' ')) + "'s)";
+    return std::string(" (") + mark + ")";
+}
+
+int near_earlier_colour(int colour) {
+    if (colour <= 1 || colour > 254) return 0;
+    const Palette& p = palette();
+    for (int earlier = 1; earlier < colour; ++earlier)
+        if (distance(p.lab[static_cast<std::size_t>(earlier)], p.lab[static_cast<std::size_t>(colour)]) < near_colours)
+            return earlier;
+    return 0;
 }
 
 namespace {
@@ -126,6 +223,12 @@ std::string hex(int colour) {
 constexpr double plot = 600, margin = 20, width = 640;
 constexpr int rapid_layer = 256;  // layers 0..255 are feed moves by colour
 constexpr std::size_t flush_at = 1 << 16;
+constexpr double min_circle = 2;  // pixels: the radius of the smallest circle drawn
+
+// A tool whose colour is near an earlier one's is drawn dashed.
+std::string near_dashes(int colour) {
+    return near_earlier_colour(colour) != 0 ? " stroke-dasharray=\"6 2\"" : "";
+}
 
 }  // namespace
 
@@ -148,6 +251,7 @@ struct Plan_picture::State {
     std::map<int, Pen> points;  // by colour
     std::string body;
     std::uint8_t colour = 0;
+    double radius = 0;  // the tool's, in the job's units
     long moves = 0, merged = 0;
     std::set<int> used;  // colours drawn
 
@@ -181,13 +285,13 @@ struct Plan_picture::State {
             body += "<path d=\"" + pen.d +
                     "\" fill=\"none\" stroke=\"cyan\" stroke-width=\"0.8\" stroke-dasharray=\"4 3\"/>\n";
         else
-            body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(layer) + "\"/>\n";
+            body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(layer) + "\"" + near_dashes(layer) + "/>\n";
         pen.d.clear();
     }
     void flush_points(int tool) {
         Pen& pen = points[tool];
         if (pen.d.empty()) return;
-        body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(tool) + "\"/>\n";
+        body += "<path d=\"" + pen.d + "\" fill=\"none\" stroke=\"" + hex(tool) + "\"" + near_dashes(tool) + "/>\n";
         pen.d.clear();
     }
     // A segment in pixels, drawn unless every pixel of it is drawn already.
@@ -246,7 +350,10 @@ Plan_picture::Plan_picture(const Setup& setup, const Toolpath* path) : state_(st
 
 Plan_picture::~Plan_picture() = default;
 
-void Plan_picture::tool(std::uint8_t colour) { state_->colour = colour; }
+void Plan_picture::tool(std::uint8_t colour, double radius) {
+    state_->colour = colour;
+    state_->radius = std::isfinite(radius) ? std::max(radius, 0.0) : 0.0;
+}
 
 void Plan_picture::take(const Move& m) {
     State& st = *state_;
@@ -261,12 +368,16 @@ void Plan_picture::take(const Move& m) {
     if (m.kind == Move::point || straight) {
         // A small circle a point, one a pixel.
         const double x = st.px(m.to[0]), y = st.py(m.to[1]);
-        // One point in each square of 3 pixels, the circle's size.
+        // One point in each square of 3 pixels.
         const double grid_x = margin + 3 * std::floor((x - margin) / 3), grid_y = margin + 3 * std::floor((y - margin) / 3);
         if (st.mark(State::point_squares, grid_x, grid_y, grid_x, grid_y)) {
             State::Pen& pen = st.points[st.colour];
-            // A circle as an arc all but closed: short to write.
-            pen.d += "M" + format_real("%.1f", x - 2.5) + " " + format_real("%.1f", y) + "a2.5 2.5 0 1 0 .01 0";
+            // The tool's circle around the point, two half circles; never
+            // smaller than can be seen.
+            const double radius = std::round(std::clamp(st.radius * st.scale, min_circle, plot) * 10) / 10;
+            const std::string r = format_real("%.1f", radius), across = format_real("%.1f", 2 * radius);
+            pen.d += "M" + format_real("%.1f", x - radius) + " " + format_real("%.1f", y) + "a" + r + " " + r +
+                     " 0 1 0 " + across + " 0a" + r + " " + r + " 0 1 0 -" + across + " 0";
             if (pen.d.size() > flush_at) st.flush_points(st.colour);
             drawn = true;
         }
@@ -314,18 +425,20 @@ std::string Plan_picture::finish(const std::string& job, const Setup& setup, con
     const double plot_height = (st.rows - 1);
     struct Text {
         std::string text;
-        std::string swatch;  // a colour, or "rapid"
+        std::string swatch;  // a colour, "dashed <colour>" or "rapid"
     };
     std::vector<Text> texts{{"job " + job + "  units " + value_or(setup.values, "Units", "?") + "  (plan view)", ""}};
-    for (const auto& [colour, text] : legend) texts.push_back({text, hex(colour)});
+    for (const auto& [colour, text] : legend)
+        texts.push_back({text + near_colour_note(colour, legend, "dashed"),
+                         near_earlier_colour(colour) != 0 ? "dashed " + hex(colour) : hex(colour)});
     texts.push_back({"rapid moves; circles: drilled and plunged points", "rapid"});
     if (st.used.count(0)) texts.push_back({"moves of no known tool", hex(0)});
     if (st.merged > 0)
         texts.push_back({"simplified: " + std::to_string(st.merged) + " of " + std::to_string(st.moves) +
                              " moves lie within a pixel of what is drawn",
                          ""});
-    texts.push_back({"problems: " + std::to_string(findings.problems.size()) +
-                         "  warnings: " + std::to_string(findings.warnings.size()),
+    texts.push_back({"problems: " + std::to_string(findings.problem_count) +
+                         "  warnings: " + std::to_string(findings.warning_count),
                      ""});
     const double scale_top = margin * 2 + plot_height;
     const double text_top = scale_top + 40;
@@ -367,6 +480,10 @@ std::string Plan_picture::finish(const std::string& job, const Setup& setup, con
         if (texts[i].swatch == "rapid") {
             s += "<path d=\"M" + format_real("%.0f", x) + " " + format_real("%.0f", y - 5) + " h24\" stroke=\"cyan\" "
                  "stroke-dasharray=\"4 3\"/>\n";
+            x += 32;
+        } else if (texts[i].swatch.rfind("dashed ", 0) == 0) {
+            s += "<path d=\"M" + format_real("%.0f", x) + " " + format_real("%.0f", y - 5) + " h24\" stroke=\"" +
+                 texts[i].swatch.substr(7) + "\" stroke-width=\"4\" stroke-dasharray=\"6 2\"/>\n";
             x += 32;
         } else if (!texts[i].swatch.empty()) {
             s += "<rect x=\"" + format_real("%.0f", x) + "\" y=\"" + format_real("%.0f", y - 10) +

@@ -47,7 +47,7 @@ const Key_rule stock_rules[] = {
     {.key = "Stock_Table_Z", .form = Form::real},
 };
 const Key_rule tools_rules[] = {
-    {.key = "ToolLibrary", .form = Form::text_or_none},
+    {.key = "ToolLibrary", .form = Form::text_or_none, .capacity = 80},
     {.key = "Default_Tool", .form = Form::integer},
     {.key = "ToolChange_position", .form = Form::triple},
     {.key = "Default_Height", .form = Form::real},
@@ -55,6 +55,11 @@ const Key_rule tools_rules[] = {
 
 constexpr std::size_t max_stocks = 8;
 constexpr std::size_t max_tools = 350;
+
+std::string value_or_empty(const std::map<std::string, std::string>& values, const char* key) {
+    const auto it = values.find(key);
+    return it == values.end() ? std::string() : it->second;
+}
 
 struct Item {
     std::string name;
@@ -67,13 +72,14 @@ std::vector<Item> record_items(const std::string& line, const std::string& where
     if (line.empty()) return items;
     if (line.back() != ' ') findings.problem(where + "a record line ends with a blank before its line end");
     std::size_t start = 0;
+    long doubled = 0;  // told once a line
     while (start < line.size()) {
         std::size_t end = line.find(' ', start);
         if (end == std::string::npos) end = line.size();
         const std::string item = line.substr(start, end - start);
         start = end + 1;
         if (item.empty()) {
-            findings.problem(where + "two blanks in a row");
+            if (doubled++ == 0) findings.problem(where + "two blanks in a row");
             continue;
         }
         const std::size_t equals = item.find('=');
@@ -117,7 +123,8 @@ void match_fields(const std::vector<Item>& items, std::size_t from, const std::v
         if (!fields[m].optional) findings.problem(where + "field " + fields[m].name + " is missing");
 }
 
-Stock read_stock(const std::string& line, const std::string& where, int line_number, Findings& findings) {
+Stock read_stock(const std::string& line, const std::string& where, int line_number, double range,
+                 Findings& findings) {
     Stock stock;
     stock.line = line_number;
     stock.shape = "STOCK";
@@ -136,7 +143,7 @@ Stock read_stock(const std::string& line, const std::string& where, int line_num
         fields = {{"xyz0", false}, {"Diameter", false}, {"Height", false}};
     else if (stock.shape == "STOCK")
         findings.problem(where + "a stock of shape STOCK is an empty line");
-    else
+    else if (word_index(stock_shapes, stock.shape) < 0)
         findings.problem(where + "STOCK=" + stock.shape + ": not one of STOCK, BOX, CYLINDER");
     int good = 0;
     match_fields(items, 1, fields, "a " + stock.shape + " stock", where, findings,
@@ -167,9 +174,19 @@ Stock read_stock(const std::string& line, const std::string& where, int line_num
         findings.problem(where + "the stock has a side of zero or less");
         stock.sized = false;
     }
-    if (stock.sized && (std::fabs(stock.lower[0]) > 1e30 || std::fabs(stock.size[0]) > 1e30 ||
-                        std::fabs(stock.lower[2]) > 1e30 || std::fabs(stock.size[2]) > 1e30)) {
+    // The plug-in writes an unmeasured box as +-1e38 on every axis.
+    const auto on_any_axis = [&](double limit) {
+        for (int a = 0; a < 3; ++a)
+            if (!(std::fabs(stock.lower[a]) <= limit) || !(std::fabs(stock.lower[a] + stock.size[a]) <= limit))
+                return true;
+        return false;
+    };
+    if (stock.sized && on_any_axis(1e30)) {
         findings.problem(where + "the stock box was never measured");
+        stock.sized = false;
+    } else if (stock.sized && on_any_axis(range)) {
+        findings.problem(where + "the stock lies beyond any machine's range (" + format_real("%g", range) +
+                         " from 0 on an axis)");
         stock.sized = false;
     }
     return stock;
@@ -392,7 +409,8 @@ Setup check_setup(const std::string& bytes, const std::string& name, Findings& f
                 stock_keys = check_keyed_lines(lines, p, end, stock_rules, name, true, findings);
                 setup.values.insert(stock_keys.values.begin(), stock_keys.values.end());
                 for (std::size_t k = stock_keys.next; k < end; ++k)
-                    setup.stocks.push_back(read_stock(lines[k], at_line(name, k), static_cast<int>(k + 1), findings));
+                    setup.stocks.push_back(read_stock(lines[k], at_line(name, k), static_cast<int>(k + 1),
+                                                      machine_range(value_or_empty(setup.values, "Units")), findings));
                 if (setup.stocks.empty()) findings.problem(name + ": no stock line in " + title);
                 if (setup.stocks.size() > max_stocks)
                     findings.problem(name + ": " + std::to_string(setup.stocks.size()) + " stock lines, more than " +

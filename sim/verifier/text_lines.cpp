@@ -1,11 +1,45 @@
 #include "text_lines.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace zorb::verifier {
+
+std::string finding_kind(const std::string& text) {
+    std::string kind;
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size() && kind.size() < 240; ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            if (!quoted) kind += "\"\"";
+            quoted = !quoted;
+        } else if (quoted) {
+            continue;
+        } else if (c >= '0' && c <= '9') {
+            if (kind.empty() || kind.back() != '#') kind += '#';
+        } else {
+            kind += c;
+        }
+    }
+    return kind;
+}
+
+void Findings::add(std::string& text, std::vector<std::string>& listed, long& count,
+                   std::vector<Finding_group>& groups, long& ungrouped) {
+    ++count;
+    std::string kind = finding_kind(text);
+    const auto group = std::find_if(groups.begin(), groups.end(), [&](const Finding_group& g) { return g.kind == kind; });
+    if (group != groups.end())
+        ++group->count;
+    else if (groups.size() < max_groups)
+        groups.push_back({std::move(kind), text, 1});
+    else
+        ++ungrouped;
+    if (listed.size() < max_listed) listed.push_back(std::move(text));
+}
 
 std::string at_line(const std::string& name, std::size_t index) {
     return name + " line " + std::to_string(index + 1) + ": ";
@@ -82,6 +116,15 @@ bool parse_integer(const std::string& text, long& value) {
     if (v < -2147483648LL || v > 2147483647LL) return false;
     value = static_cast<long>(v);
     return true;
+}
+
+std::string volume_text(double volume, double stock_volume) {
+    int decimals = 4;
+    if (stock_volume > 0 && std::isfinite(stock_volume))
+        decimals = static_cast<int>(std::clamp(std::ceil(-std::log10(stock_volume * 1e-4)), 4.0, 12.0));
+    char format[8];
+    std::snprintf(format, sizeof format, "%%.%df", decimals);
+    return format_real(format, volume);
 }
 
 std::string in_quotes(const std::string& text) {

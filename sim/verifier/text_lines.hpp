@@ -31,6 +31,10 @@ bool parse_integer(const std::string& text, long& value);
 // printf of one value into a string.
 std::string format_real(const char* format, double value);
 
+// A volume with enough decimals to tell 0.01% of the stock's volume, and
+// never fewer than the files' four: "1.1106", "0.04120".
+std::string volume_text(double volume, double stock_volume);
+
 // The text in double quotes, for messages.
 std::string in_quotes(const std::string& text);
 

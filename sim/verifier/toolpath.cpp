@@ -25,15 +25,41 @@ std::vector<std::string> fields_of(const std::string& line) {
     return fields;
 }
 
-// Field n (from 1) as a number; false when absent or not a number.
+// Field n (from 1) as a number; false when absent or not wholly a finite
+// number.
 bool number(const std::vector<std::string>& fields, std::size_t n, double& value) {
     if (n == 0 || n > fields.size()) return false;
     const char* text = fields[n - 1].c_str();
     char* end = nullptr;
     const double v = std::strtod(text, &end);
-    if (end == text || !std::isfinite(v)) return false;
+    if (end == text || *end != '\0' || !std::isfinite(v)) return false;
     value = v;
     return true;
+}
+
+// The fields each record code must hold and the numbers among them the
+// reader takes (from 1); fields after them may be left out.
+struct Layout {
+    long code;
+    std::size_t fields;
+    std::array<std::size_t, 6> numbers;  // 0 ends the list
+};
+constexpr Layout layouts[] = {
+    {0, 4, {2, 3, 4}},             // cc, X, Y, Z, feed
+    {1, 4, {2, 3, 4}},             //
+    {2, 7, {3, 4, 5, 6, 7}},       // cc, direction, X, Y, centre X, Y, Z, feed
+    {3, 7, {3, 4, 5, 6, 7}},       //
+    {81, 4, {2, 3, 4}},            // a cycle point: X, Y, Z, ...
+    {100, 4, {2, 3, 4}},           // a point, its second depth (field 5) optional
+    {1013, 3, {2, 3}},             // diameter, corner radius, ..., type (field 9) found by position
+    {1001, 5, {4, 5}},             // tool and d-number
+    {1002, 5, {4, 5}},             //
+};
+
+const Layout* layout_of(long code) {
+    for (const Layout& l : layouts)
+        if (l.code == code) return &l;
+    return nullptr;
 }
 
 // An integer field as the job build takes it: a single-precision value cut
@@ -61,9 +87,17 @@ std::string expected_shape(const Tool_change& tool) {
     return "BULL";
 }
 
-Toolpath_reader::Toolpath_reader(std::istream& in, std::string name) : in_(in), name_(std::move(name)) {}
+double machine_range(const std::string& units) { return units == "INCHES" ? 10000 / 25.4 : 10000; }
 
-// One line without its end, at most max_line - 1 characters of it.
+Toolpath_reader::Toolpath_reader(std::istream& in, std::string name, double range)
+    : in_(in), name_(std::move(name)), range_(range) {}
+
+void Toolpath_reader::Tally::add(long line, std::string text) {
+    if (count++ == 0) first_line = line, first_text = std::move(text);
+}
+
+// One line without its end, at most max_line - 1 characters of it; a NUL
+// ends it, as it would for a C reader, and is told.
 bool Toolpath_reader::line(std::string& text) {
     char buffer[max_line];
     in_.getline(buffer, sizeof buffer);
@@ -71,6 +105,8 @@ bool Toolpath_reader::line(std::string& text) {
     if (got == 0 && !in_) return false;
     text.assign(buffer);
     ++line_;
+    const std::size_t stored = static_cast<std::size_t>(got) - (in_.good() ? 1 : 0);  // less the line end
+    if (text.size() < stored) nul_lines_.add(line_, "");
     if (in_.fail() && !in_.eof()) {  // longer than the buffer: skip the rest
         in_.clear();
         in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
@@ -82,15 +118,34 @@ bool Toolpath_reader::line(std::string& text) {
 
 bool Toolpath_reader::next(Record& record) {
     while (line(code_)) {
-        if (!line(fields_)) return false;  // a code line without its parameter line
-        const long at = line_ - 1;         // of the code line
+        if (!line(fields_)) {  // a code line without its parameter line
+            unended_ = line_;
+            return false;
+        }
+        const long at = line_ - 1;  // of the code line
         char* end = nullptr;
         const long code = std::strtol(code_.c_str(), &end, 10);
         if (end == code_.c_str()) {
-            if (bad_codes_++ == 0) first_bad_ = at, first_bad_text_ = code_;
+            bad_codes_.add(at, code_);
             continue;
         }
         const std::vector<std::string> f = fields_of(fields_);
+        if (const Layout* layout = layout_of(code)) {
+            if (f.size() < layout->fields) {
+                short_records_.add(at, std::to_string(code) + " takes " + std::to_string(layout->fields) + ", " +
+                                           in_quotes(fields_) + " holds " + std::to_string(f.size()));
+                continue;
+            }
+            std::size_t bad = 0;
+            for (std::size_t k = 0; k < layout->numbers.size() && layout->numbers[k] != 0 && bad == 0; ++k) {
+                double unused = 0;
+                if (!number(f, layout->numbers[k], unused)) bad = layout->numbers[k];
+            }
+            if (bad != 0) {
+                unreadable_.add(at, "field " + std::to_string(bad) + " " + in_quotes(f[bad - 1]));
+                continue;
+            }
+        }
         Move move;
         move.line = static_cast<int>(at);
         move.to = at_;
@@ -153,6 +208,16 @@ bool Toolpath_reader::next(Record& record) {
                 break;
         }
         if (!moved) continue;
+        const auto beyond = [&](double v) { return !(std::fabs(v) <= range_); };
+        const bool arc = move.kind == Move::arc_cw || move.kind == Move::arc_ccw;
+        if (beyond(move.to[0]) || beyond(move.to[1]) || beyond(move.to[2]) ||
+            (arc && (beyond(move.centre[0]) || beyond(move.centre[1]))) ||
+            (move.has_second_depth && beyond(move.second_depth))) {
+            far_moves_.add(at, format_real("%g", move.to[0]) + ", " + format_real("%g", move.to[1]) + ", " +
+                                   format_real("%g", move.to[2]));
+            continue;  // no machine goes there: not handed on
+        }
+        ++moves_;
         move.from = at_;
         move.has_from = has_position_;
         move.after_tool_change = has_position_ && changed_;
@@ -167,18 +232,35 @@ bool Toolpath_reader::next(Record& record) {
 }
 
 void Toolpath_reader::finish(Findings& findings) const {
-    if (bad_codes_ > 0)
-        findings.warning(at_line(name_, static_cast<std::size_t>(first_bad_ - 1)) + std::to_string(bad_codes_) +
-                         " record code line(s) hold no number, the first " + in_quotes(first_bad_text_));
+    const auto at = [&](long line) { return at_line(name_, static_cast<std::size_t>(line - 1)); };
+    if (bad_codes_.count > 0)
+        findings.problem(at(bad_codes_.first_line) + std::to_string(bad_codes_.count) +
+                         " record code line(s) hold no number, the first " + in_quotes(bad_codes_.first_text));
+    if (short_records_.count > 0)
+        findings.problem(at(short_records_.first_line) + std::to_string(short_records_.count) +
+                         " record(s) cut short, with fewer fields than their code takes: the first, code " +
+                         short_records_.first_text);
+    if (unreadable_.count > 0)
+        findings.problem(at(unreadable_.first_line) + std::to_string(unreadable_.count) +
+                         " record(s) whose numbers do not parse, the first at " + unreadable_.first_text);
+    if (nul_lines_.count > 0)
+        findings.problem(at(nul_lines_.first_line) + std::to_string(nul_lines_.count) +
+                         " line(s) hold a NUL character, read up to it");
+    if (far_moves_.count > 0)
+        findings.problem(at(far_moves_.first_line) + std::to_string(far_moves_.count) +
+                         " move(s) beyond any machine's range (" + format_real("%g", range_) +
+                         " from 0 on an axis): not cut, the first to " + far_moves_.first_text);
+    if (unended_ > 0)
+        findings.problem(at(unended_) + "the file ends after a record's code line, without its parameter line");
+    if (moves_ == 0) findings.problem(name_ + ": no move: the toolpath holds no record of a move");
     if (long_lines_ > 0)
-        findings.warning(at_line(name_, static_cast<std::size_t>(first_long_ - 1)) + std::to_string(long_lines_) +
-                         " line(s) longer than " + std::to_string(max_line - 1) +
-                         " characters, read up to that length");
+        findings.warning(at(first_long_) + std::to_string(long_lines_) + " line(s) longer than " +
+                         std::to_string(max_line - 1) + " characters, read up to that length");
 }
 
 void take_record(Toolpath& path, const Toolpath_reader::Record& record) {
     if (record.kind == Toolpath_reader::Record::tool_change_record) {
-        path.tools.push_back(record.change);
+        ++path.tool_changes;
         return;
     }
     const Move& m = record.move;
@@ -203,9 +285,9 @@ void take_record(Toolpath& path, const Toolpath_reader::Record& record) {
     }
 }
 
-Toolpath read_toolpath(const std::string& bytes, const std::string& name, Findings& findings) {
+Toolpath read_toolpath(const std::string& bytes, const std::string& name, Findings& findings, double range) {
     std::istringstream in(bytes);
-    Toolpath_reader reader(in, name);
+    Toolpath_reader reader(in, name, range);
     Toolpath path;
     path.name = name;
     Toolpath_reader::Record record;

@@ -263,7 +263,7 @@ std::string cut_report_lines(const Toolpath_cut& cut, const Cut_summary& summary
                     (summary.cells_enlarged ? ", cells enlarged for the toolpath's length" : "") + "), " +
                     std::to_string(cut.cutting_moves) + " feed and " + std::to_string(cut.rapid_moves) +
                     " rapid move(s) cut\n";
-    r += "removed: " + four(cut.removed) + " cubic " + units + " (" +
+    r += "removed: " + volume_text(cut.removed, f.stock_volume()) + " cubic " + units + " (" +
          format_real("%.1f", f.stock_volume() > 0 ? 100 * cut.removed / f.stock_volume() : 0) + "% of the stock)\n";
     r += "air: " + std::to_string(cut.air.count) + " of " + std::to_string(cut.cutting_moves) +
          " feed move(s) cut nothing; crash: " + std::to_string(cut.crashes.count) + " rapid move(s) through the stock\n";

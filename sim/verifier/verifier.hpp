@@ -18,14 +18,44 @@
 
 namespace zorb::verifier {
 
+// Findings of one kind: the same message but for its numbers and quoted
+// texts ("tool T# of the toolpath (PART1.NCI line #) is missing").
+struct Finding_group {
+    std::string kind;
+    std::string first;  // the first finding's whole text
+    long count = 0;
+};
+
 // What a check found. Problems make the job malformed; warnings are told
 // but do not count (a stock box picked smaller than the toolpath, say).
+// Memory stays flat however many there are: the first `max_listed` texts of
+// each are kept, the rest counted, and all of them grouped by kind (at most
+// `max_groups` kinds each, later kinds counted apart).
 struct Findings {
-    std::vector<std::string> problems;
+    static constexpr std::size_t max_listed = 500;
+    static constexpr std::size_t max_groups = 64;
+    std::vector<std::string> problems;  // the first max_listed
     std::vector<std::string> warnings;
-    void problem(std::string text) { problems.push_back(std::move(text)); }
-    void warning(std::string text) { warnings.push_back(std::move(text)); }
+    long problem_count = 0;
+    long warning_count = 0;
+    std::vector<Finding_group> problem_groups, warning_groups;
+    long problems_ungrouped = 0, warnings_ungrouped = 0;  // beyond max_groups kinds
+    void problem(std::string text) { add(text, problems, problem_count, problem_groups, problems_ungrouped); }
+    void warning(std::string text) { add(text, warnings, warning_count, warning_groups, warnings_ungrouped); }
+    // A problem listed however many came before (the last listed gives way):
+    // why the check stopped, a picture that could not be made.
+    void closing_problem(const std::string& text) {
+        problem(text);
+        if (problems.back() != text) problems.back() = text;
+    }
+
+private:
+    static void add(std::string& text, std::vector<std::string>& listed, long& count,
+                    std::vector<Finding_group>& groups, long& ungrouped);
 };
+
+// A finding's kind: its text with digit runs as "#" and quoted texts as "".
+std::string finding_kind(const std::string& text);
 
 // ---- CONFIG.INI --------------------------------------------------------
 
@@ -110,11 +140,11 @@ struct Tool_change {
     int line = 0;
 };
 
-// What one pass over a toolpath keeps: its tool changes and its extent in
-// plan, never its moves.
+// What one pass over a toolpath keeps: counts, its start and its extent in
+// plan, never its moves or tool changes.
 struct Toolpath {
     std::string name;  // labels the messages ("PART1.NCI")
-    std::vector<Tool_change> tools;
+    long tool_changes = 0;
     long moves = 0;
     bool has_first_position = false;
     std::array<double, 2> first_position{};  // X, Y of the first move
@@ -122,14 +152,21 @@ struct Toolpath {
     std::array<double, 2> lower{}, upper{};  // X, Y of the moves' ends and their arcs' circles
 };
 
+// The machine's range: a coordinate farther than this from 0 on any axis
+// is no machine's (±10 m: 10000 MILLIMETERS, 393.7 INCHES; millimetres when
+// the units are not known).
+double machine_range(const std::string& units);
+
 // A toolpath's records one at a time, as a stream: the reader keeps the
 // position, the pending tool definition and the line number, so that what
 // the consumers hold is all that grows. Lines longer than `max_line` are
-// read up to that length.
+// read up to that length. A record it cannot read (cut short, numbers that
+// do not parse, a move beyond `range`) is not handed on, and finish() tells
+// how many there were and the first.
 class Toolpath_reader {
 public:
     static constexpr std::size_t max_line = 4096;
-    Toolpath_reader(std::istream& in, std::string name);
+    Toolpath_reader(std::istream& in, std::string name, double range = machine_range(""));
 
     struct Record {
         enum Kind { move_record, tool_change_record } kind = move_record;
@@ -138,15 +175,23 @@ public:
     };
     // The next record that is a move or a tool change; false at the end.
     bool next(Record& record);
-    // Adds what the pass found wrong with the lines (codes without a
-    // number, lines cut short) to `findings`; call after the last record.
+    // Adds what the pass found wrong with the records and lines to
+    // `findings`; call after the last record.
     void finish(Findings& findings) const;
     const std::string& name() const { return name_; }
 
 private:
+    // A count of lines or records and the first.
+    struct Tally {
+        long count = 0;
+        long first_line = 0;
+        std::string first_text;
+        void add(long line, std::string text);
+    };
     bool line(std::string& text);
     std::istream& in_;
     std::string name_;
+    double range_;
     std::string code_, fields_;
     long line_ = 0;  // lines read
     std::array<double, 3> at_{};
@@ -154,8 +199,10 @@ private:
     bool changed_ = false;  // a tool change since the last move
     Tool_change pending_;
     bool defined_since_change_ = false;
-    long bad_codes_ = 0, first_bad_ = 0, long_lines_ = 0, first_long_ = 0;
-    std::string first_bad_text_;
+    long moves_ = 0;
+    long unended_ = 0;  // the code line the file ends after
+    Tally bad_codes_, short_records_, unreadable_, nul_lines_, far_moves_;
+    long long_lines_ = 0, first_long_ = 0;
 };
 
 // The first pass's consumer that builds the Toolpath summary.
@@ -163,7 +210,8 @@ void take_record(Toolpath& path, const Toolpath_reader::Record& record);
 
 // Reads a whole toolpath held in memory (bytes as on disk) into its
 // summary; `name` labels the messages.
-Toolpath read_toolpath(const std::string& bytes, const std::string& name, Findings& findings);
+Toolpath read_toolpath(const std::string& bytes, const std::string& name, Findings& findings,
+                       double range = machine_range(""));
 
 // The shape word a tool change gets from its diameter, corner radius and NCI
 // tool type (the radii alone when the type is not known).
@@ -171,8 +219,32 @@ std::string expected_shape(const Tool_change& tool);
 
 // ---- the job -----------------------------------------------------------
 
-// Setup file against CONFIG.INI and the toolpath's tool changes and start.
+// Setup file against CONFIG.INI and the toolpath's start.
 void check_job(const Config& config, const Setup& setup, const Toolpath* toolpath, Findings& findings);
+
+class Tool_lines;
+
+// The toolpath's tool changes against the setup file, fed one at a time as
+// the first pass reads them: each change's tool line, its diameter, shape
+// and diameter offset; at the end the offsets beyond the changes and the
+// tool lines no change used. What it holds is the setup file's tool lines,
+// never the changes.
+class Tool_check {
+public:
+    // `stp` and `nci` label the messages.
+    Tool_check(const Setup& setup, std::string stp, std::string nci);
+    ~Tool_check();
+    Tool_check(const Tool_check&) = delete;
+    Tool_check& operator=(const Tool_check&) = delete;
+    void take(const Tool_change& change, Findings& findings);
+    void finish(Findings& findings) const;
+
+private:
+    const Setup& setup_;
+    std::string stp_, nci_;
+    std::unique_ptr<Tool_lines> lines_;
+    long changes_ = 0;
+};
 
 // Cutting moves whose end lies outside the stock box, fed one move at a
 // time; its warning comes from finish().
@@ -189,12 +261,21 @@ private:
     std::array<double, 3> first_at_{};
 };
 
+// The part's picture: its legend holds at most max_legend_lines (findings
+// go by kind, many tools in a grid), so its size is bounded before it is
+// drawn: 800 pixels wide, the plot at most 520 high, 24 a legend line.
+constexpr std::size_t max_legend_lines = 60;
+constexpr std::size_t max_picture_bytes = 800 * (20 + 520 + 20 + 24 * max_legend_lines + 20) * 3;
+
 struct Directory {
     std::filesystem::path native;  // where the files are
     std::string windows;           // how Windows names it, no trailing separator
     // Native path of an absolute Windows path found in CONFIG.INI (QiroPath);
     // empty when it cannot be mapped.
     std::function<std::filesystem::path(const std::string&)> native_of;
+    // The most bytes the part's picture may take (its pixels); a larger one
+    // is not made, and the report says so.
+    std::size_t max_picture_bytes = verifier::max_picture_bytes;
 };
 
 struct Verdict {
@@ -214,9 +295,14 @@ Verdict verify_directory(const Directory& dir);
 std::string report_text(const std::string& job, const Config& config, const Setup& setup, const Toolpath* toolpath,
                         const Findings& findings, const std::string& simulation = {});
 
+// The report's closing lines: every listed problem and warning (the
+// warnings first when asked), how many more there are, and `problems: N`.
+std::string findings_lines(const Findings& findings, bool warnings_first = false);
+
 // The plan view, TEMP\<job>.svg, drawn while the moves stream through: X to
 // the right, Y up, the stock box, feed moves solid in their tool's colour,
-// rapids dashed, drilled points as small circles, a legend and a scale. What
+// rapids dashed, drilled and plunged points as circles of the tool's size
+// around them, a legend and a scale. What
 // falls within one pixel of what is drawn already is merged, so the
 // picture's size is bounded whatever the toolpath's length; the picture says
 // when it was simplified so.
@@ -227,8 +313,9 @@ public:
     ~Plan_picture();
     Plan_picture(const Plan_picture&) = delete;
     Plan_picture& operator=(const Plan_picture&) = delete;
-    // `colour` 1..254 is the tool's colour index, 0 for moves without a tool.
-    void tool(std::uint8_t colour);
+    // `colour` 1..254 is the tool's colour index, 0 for moves without a
+    // tool; `radius` (job units) sizes the circles of its drilled points.
+    void tool(std::uint8_t colour, double radius = 0);
     void take(const Move& move);
     // The finished picture; `legend` holds (colour index, text) of the tools
     // that cut.
@@ -241,8 +328,21 @@ private:
 };
 
 // The colour of tool colour index 1..254, as "#rrggbb"'s three bytes:
-// distinct for the first 100 tools.
+// colours kept apart for the eye (OKLab distance at least 0.06 among the
+// first 100 tools); 0 is the grey of moves without a tool.
 std::array<std::uint8_t, 3> tool_rgb(int colour);
+
+// OKLab distance under which two tool colours are near: the pictures mark
+// the later tool's cuts and swatch with stripes.
+constexpr double near_colours = 0.05;
+
+// The first colour index before `colour` whose colour is near it; 0 none.
+int near_earlier_colour(int colour);
+
+// " (<mark>: its colour is near T2's)" when the earlier tool of a near
+// colour is among `tools` (colour index, "T2 FLAT ..."), " (<mark>)" when
+// it is not; "" for a colour near none.
+std::string near_colour_note(int colour, const std::vector<std::pair<int, std::string>>& tools, const char* mark);
 
 // Writes TEMP\<job>.png (when the stock was cut; else an old one is
 // removed), TEMP\<job>.svg and then TEMP\<job>.txt (TEMP\QIRO.txt when no

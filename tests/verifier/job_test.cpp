@@ -147,7 +147,11 @@ TEST(VerifierJob, ReportAndPictureOfACleanJob) {
     const std::string svg = read_bytes(temp / "PART1.svg");
     EXPECT_EQ(svg.rfind("<svg ", 0), 0u);
     EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos) << "rapids dashed";
-    EXPECT_NE(svg.find("a2.5 2.5 0 1 0 .01 0"), std::string::npos) << "the drilled points, small circles";
+    // The drilled point at 2, 1.5: 150 pixels an inch from the stock's
+    // corner at 20, 20 puts it at 320, 245; the D0.25 drill's circle has a
+    // radius of 18.75 pixels.
+    EXPECT_NE(svg.find("M301.2 245.0a18.8 18.8 0 1 0 37.6 0a18.8 18.8 0 1 0 -37.6 0"), std::string::npos)
+        << "the drilled point, a circle of the tool's size around it";
     EXPECT_NE(svg.find(">T2 DRILL D=0.2500 Alpha=66.0000 (point 114.0 deg)<"), std::string::npos)
         << "the legend of the tools that cut";
     EXPECT_NE(svg.find(">1 INCHES<"), std::string::npos) << "the scale";
@@ -155,6 +159,26 @@ TEST(VerifierJob, ReportAndPictureOfACleanJob) {
         << "the second depth's point on the cycle's point";
     EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
     for (const auto& entry : fs::directory_iterator(temp)) EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+}
+
+// The drilled point at 2, 1.5 is 320, 245 in the plan (150 pixels an inch
+// from the stock's corner at 20, 20): its circle is centred there, the
+// tool's radius across, 2 pixels at the least.
+TEST(VerifierJob, PlanViewCirclesSitOnTheirPointsSizedByTheTool) {
+    const struct {
+        const char* diameter;
+        const char* circle;
+    } rows[] = {
+        {"0.25", "M301.2 245.0a18.8 18.8 0 1 0 37.6 0a18.8 18.8 0 1 0 -37.6 0"},
+        {"2.", "M170.0 245.0a150.0 150.0 0 1 0 300.0 0a150.0 150.0 0 1 0 -300.0 0"},
+        {"0.001", "M318.0 245.0a2.0 2.0 0 1 0 4.0 0a2.0 2.0 0 1 0 -4.0 0"},
+    };
+    for (const auto& row : rows) {
+        Job_directory job;
+        job.apply({File::toolpath, "0 0.25 0. 1 0 0 0 0 3", std::string("0 ") + row.diameter + " 0. 1 0 0 0 0 3"});
+        const auto verdict = job.verify();
+        EXPECT_NE(verdict.svg.find(row.circle), std::string::npos) << row.diameter;
+    }
 }
 
 TEST(VerifierJob, ReportOfAMalformedJobReplacesTheLastOne) {

@@ -54,7 +54,7 @@ const Case broken[] = {
     {"drill without its angle", " Alpha=66.0000", "", "field Alpha is missing"},
     {"tool without its trailing blank", "Shank_H=1.0000 \n", "Shank_H=1.0000\n",
      "PART1.STP line 23: a record line ends with a blank"},
-    {"two blanks in a tool line", "Tool=T1 Type", "Tool=T1  Type", "two blanks in a row"},
+    {"two blanks in a tool line", "Tool=T1 Type", "Tool=T1  Type", "PART1.STP line 23: two blanks in a row"},
     {"tool number without T", "Tool=T1 ", "Tool=1 ", "Tool=1: not a tool number"},
     {"tool type unknown", "Type=FLAT", "Type=ENDMILL", "Type=ENDMILL: not a tool type"},
     {"tool real with two decimals", "H=1.5000", "H=1.50", "H=1.50: not written \"%.4f\""},
@@ -72,6 +72,18 @@ const Case broken[] = {
     {"spindle height off", "SpindleOrigin = [0.5000,0.5000,32.0000]", "SpindleOrigin = [0.5000,0.5000,31.0000]",
      "SpindleOrigin z 31.0000: the stock gives 32.0000"},
     {"mixed line ends", "[TOOLS]\n", "[TOOLS]\r\n", "PART1.STP line 18: mixed line ends"},
+    // The plug-in's field holds 79 characters.
+    {"tool library longer than its field", "ToolLibrary = <none>",
+     "ToolLibrary = C:\\LIBRARIES\\MILLING\\" "01234567890123456789012345678901234567890123456789012345678",
+     "PART1.STP line 19: ToolLibrary = C:\\LIBRARIES\\MILLING\\01234567890123456789012345678901234567890123456789012345678: "
+     "80 characters, more than the 79 the value may hold"},
+    // The plug-in writes an unmeasured box as +-1e38, in single precision.
+    {"stock never measured in Y", "xyz0=[0.0000,0.0000,-1.0000] Lengths=[4.0000,3.0000,",
+     "xyz0=[0.0000,-99999996802856924650656260769173209088.0000,-1.0000] Lengths=[4.0000,"
+     "199999993605713849301312521538346418176.0000,",
+     "PART1.STP line 16: the stock box was never measured"},
+    {"stock beyond 393.7 inches", "xyz0=[0.0000,0.0000,-1.0000]", "xyz0=[0.0000,-400.0000,-1.0000]",
+     "PART1.STP line 16: the stock lies beyond any machine's range (393.701 from 0 on an axis)"},
     {"no line end at the end", "[LENGTH_OFFSET]\n", "[LENGTH_OFFSET]", "the file ends without a line end"},
 };
 
