@@ -1,14 +1,18 @@
-// The whole stand-in Qiro on large toolpaths: a job directory with the
-// generated toolpath (the same one as toolpath_bench's), a setup file with
-// its eight tools and the box of its moves as the stock, checked, cut and
-// drawn as WQIRO.EXE does (both passes over the file with the stand-in's own
-// reader). Prints, for each size, records a second by the wall clock and by
-// CPU time, and the peak memory: the heap held at once during the run and
-// the process's peak resident memory after that size; and the size of the
-// plan-view SVG. Memory flat from the smallest size to the largest shows
-// that nothing held grows with the file.
+// The whole stand-in Qiro on large toolpaths: a job directory with a
+// generated toolpath, a setup file with its tools and its stock, checked,
+// cut and drawn as WQIRO.EXE does (both passes over the file with the
+// stand-in's own reader). Two jobs at each size: the random toolpath of
+// toolpath_bench (its moves wander through the stock: thousands of crashes,
+// the stock the box of its feed moves), and a clean job (pockets, round
+// pockets, a ball finish, drilled holes, no crash: the path a real job
+// takes). Prints, for each, records a second by the wall clock and by CPU
+// time, and the peak memory: the heap held at once during the run and the
+// process's peak resident memory after it; the size of the plan-view SVG;
+// and the report's lines of the cut. Memory flat from the smallest size to
+// the largest shows that nothing held grows with the file.
 //
-//   cut_bench [--dir DIR] [--reps N] [--resolution WORD] [RECORDS...]   default 100000 1000000 4000000, FINE
+//   cut_bench [--dir DIR] [--reps N] [--resolution WORD] [--job random|clean|both] [RECORDS...]
+//   default 100000 1000000 4000000, FINE, both
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -137,6 +141,7 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     std::string directory = (fs::temp_directory_path() / "zorb_cut_bench").string();
     std::string resolution = "FINE";
+    std::string jobs = "both";
     int reps = 1;
     std::vector<long long> sizes;
     for (int i = 1; i < argc; ++i) {
@@ -147,10 +152,14 @@ int main(int argc, char** argv) {
             reps = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--resolution" && i + 1 < argc) {
             resolution = argv[++i];
+        } else if (a == "--job" && i + 1 < argc) {
+            jobs = argv[++i];
         } else if (!a.empty() && a[0] != '-') {
             sizes.push_back(std::atoll(a.c_str()));
         } else {
-            std::fputs("usage: cut_bench [--dir DIR] [--reps N] [--resolution WORD] [RECORDS...]\n", stderr);
+            std::fputs("usage: cut_bench [--dir DIR] [--reps N] [--resolution WORD] [--job random|clean|both] "
+                       "[RECORDS...]\n",
+                       stderr);
             return 2;
         }
     }
@@ -166,37 +175,49 @@ int main(int argc, char** argv) {
 
     std::printf("the whole stand-in Qiro (checks, cut, pictures), %s; QiroRes %s; median of %d\n", platform,
                 resolution.c_str(), reps);
-    std::printf("%9s %8s %14s %14s %11s %13s %9s\n", "records", "file MB", "rec/s wall", "rec/s CPU", "heap peak",
-                "process peak", "SVG KB");
+    std::printf("%-7s %9s %8s %14s %14s %11s %13s %9s\n", "job", "records", "file MB", "rec/s wall", "rec/s CPU",
+                "heap peak", "process peak", "SVG KB");
     for (const long long records : sizes) {
-        const fs::path nci = root / "JOBS" / "BIG.NCI";
-        zorb_bench::toolpath_facts facts;
-        if (!zorb_bench::write_toolpath(nci.string(), records, seed, facts) ||
-            !write_job(verifier, box_of(nci), resolution, facts.tool_changes)) {
-            std::fprintf(stderr, "cannot write the job in %s\n", directory.c_str());
-            return 1;
+        for (const char* job : {"random", "clean"}) {
+            if (jobs != "both" && jobs != job) continue;
+            const bool clean = std::string(job) == "clean";
+            const fs::path nci = root / "JOBS" / "BIG.NCI";
+            zorb_bench::toolpath_facts facts;
+            const bool written = clean ? zorb_bench::write_clean_toolpath(nci.string(), records, seed, facts)
+                                       : zorb_bench::write_toolpath(nci.string(), records, seed, facts);
+            zv::Stock stock;
+            if (clean) {
+                for (int a = 0; a < 3; ++a) stock.lower[a] = facts.stock_lower[a], stock.size[a] = facts.stock_size[a];
+            } else if (written) {
+                stock = box_of(nci);
+            }
+            if (!written || !write_job(verifier, stock, resolution, facts.tool_changes)) {
+                std::fprintf(stderr, "cannot write the job in %s\n", directory.c_str());
+                return 1;
+            }
+            const double megabytes = static_cast<double>(fs::file_size(nci)) / 1e6;
+            const double count = static_cast<double>(facts.records);
+            zorb_bench::reset_heap_peak();
+            const std::size_t heap_before = zorb_bench::heap_in_use();
+            std::vector<double> wall, cpu;
+            Run run;
+            for (int r = 0; r < reps; ++r) {
+                run = verify_once(dir);
+                wall.push_back(count / run.wall);
+                cpu.push_back(count / std::max(run.cpu, 1e-9));
+            }
+            const std::size_t heap_peak = zorb_bench::heap_peak() - heap_before;
+            std::printf("%-7s %9lld %8.1f %14.0f %14.0f %7zu KiB %9zu KiB %9.1f\n", job,
+                        static_cast<long long>(facts.records), megabytes, median(wall), median(cpu), heap_peak / 1024,
+                        zorb_bench::process_peak_kib(), static_cast<double>(run.svg) / 1e3);
+            std::printf("%s", run.simulation.c_str());
+            std::fflush(stdout);
         }
-        const double megabytes = static_cast<double>(fs::file_size(nci)) / 1e6;
-        zorb_bench::reset_heap_peak();
-        const std::size_t heap_before = zorb_bench::heap_in_use();
-        std::vector<double> wall, cpu;
-        Run run;
-        for (int r = 0; r < reps; ++r) {
-            run = verify_once(dir);
-            wall.push_back(static_cast<double>(records) / run.wall);
-            cpu.push_back(static_cast<double>(records) / std::max(run.cpu, 1e-9));
-        }
-        const std::size_t heap_peak = zorb_bench::heap_peak() - heap_before;
-        std::printf("%9lld %8.1f %14.0f %14.0f %7zu KiB %9zu KiB %9.1f\n", records, megabytes, median(wall),
-                    median(cpu), heap_peak / 1024, zorb_bench::process_peak_kib(),
-                    static_cast<double>(run.svg) / 1e3);
-        std::printf("%s", run.simulation.c_str());
-        std::fflush(stdout);
     }
     std::error_code ignored;
     fs::remove_all(root, ignored);
     std::printf("rec/s: records a second of the whole run (both passes, the report and the pictures written). heap "
-                "peak: the most held on the heap at once during the runs of that size; process peak: the peak "
-                "resident memory after that size\n");
+                "peak: the most held on the heap at once during the runs of that job and size; process peak: the "
+                "peak resident memory after them\n");
     return 0;
 }

@@ -14,13 +14,16 @@ void Toolpath_cut::set_tool(const Cutter* cutter, std::uint8_t colour) {
     has_cutter_ = cutter != nullptr;
     if (cutter) cutter_ = *cutter;
     colour_ = colour;
+    after_point_ = false;  // the next move starts above the stock
 }
 
 std::array<double, 3> Toolpath_cut::start_of(const Move& move) const {
     const double above = field_.top();
     if (!move.has_from) return {move.to[0], move.to[1], std::max(move.to[2], above)};
-    if (move.after_tool_change) return {move.from[0], move.from[1], std::max(move.from[2], above)};
-    return move.from;
+    // A cycle point returns the tool to the height it came from.
+    const double z = after_point_ ? return_z_ : move.from[2];
+    if (move.after_tool_change) return {move.from[0], move.from[1], std::max(z, above)};
+    return {move.from[0], move.from[1], z};
 }
 
 void Toolpath_cut::cut(const Move& move) {
@@ -42,9 +45,10 @@ void Toolpath_cut::cut(const Move& move) {
                 cut = field_.cut_line(cutter_, from, move.to, colour_);
                 break;
             }
-            // Chords within a quarter cell of the arc; the radius and Z go
-            // evenly from the start to the end (a start off the circle makes
-            // a spiral, not a jump).
+            // The radius and Z go evenly from the start to the end: a level
+            // arc, or a helix of any cutter but a bull end, is cut as one
+            // (exactly); a bull end's helix, or a spiral (a start off the
+            // circle), as chords within a 200th of a cell of it.
             const double cx = move.centre[0], cy = move.centre[1];
             const double r0 = std::hypot(from[0] - cx, from[1] - cy);
             const double r1 = std::hypot(move.to[0] - cx, move.to[1] - cy);
@@ -55,10 +59,23 @@ void Toolpath_cut::cut(const Move& move) {
             double sweep = ccw ? a1 - a0 : a0 - a1;
             while (sweep <= 1e-12) sweep += 2 * pi;
             while (sweep > 2 * pi + 1e-12) sweep -= 2 * pi;
-            const double r = std::max(r0, r1);
-            const double tolerance = std::min(field_.cell_x(), field_.cell_y()) / 4;
-            const double chord_angle = tolerance < r ? 2 * std::acos(1 - tolerance / r) : pi / 2;
-            const long chords = static_cast<long>(std::clamp(std::ceil(sweep / chord_angle), 1.0, 4096.0));
+            if (!std::isfinite(sweep)) sweep = 2 * pi;
+            const double cell = std::min(field_.cell_x(), field_.cell_y());
+            if (exact_arc(cutter_, r0, r1, from[2], move.to[2], cell)) {
+                // Clockwise, it runs counterclockwise from its end.
+                Height_field::Arc arc;
+                arc.cx = cx, arc.cy = cy, arc.radius = (r0 + r1) / 2;
+                arc.start = ccw ? a0 : a0 - sweep;
+                arc.sweep = std::min(sweep, 2 * pi);
+                arc.z = ccw ? from[2] : move.to[2];
+                arc.z_end = ccw ? move.to[2] : from[2];
+                field_.note_path_error(std::fabs(r1 - r0) / 2);
+                cut = field_.cut_arc(cutter_, arc, colour_);
+                break;
+            }
+            double error = 0;
+            const long chords = arc_chords(sweep, std::max(r0, r1), cell / 200, error);
+            field_.note_path_error(error);
             std::array<double, 3> at = from;
             for (long k = 1; k <= chords; ++k) {
                 const double t = static_cast<double>(k) / static_cast<double>(chords);
@@ -76,22 +93,32 @@ void Toolpath_cut::cut(const Move& move) {
         }
         case Move::point: {
             // A drilled point: the tool goes down at X, Y to the deeper of
-            // its depths.
+            // its depths and back up to the height it came from.
             const double z = move.has_second_depth ? std::min(move.to[2], move.second_depth) : move.to[2];
             cut = field_.cut_level(cutter_, move.to[0], move.to[1], move.to[0], move.to[1], z, colour_);
             break;
         }
     }
+    // The next move starts where this one leaves the tool.
+    if (move.kind == Move::point) {
+        if (!after_point_) return_z_ = from[2];
+        after_point_ = true;
+    } else {
+        after_point_ = false;
+    }
+    field_.settle();
     removed += cut.removed;
     removed_by[colour_] += cut.removed;
+    Move told = move;  // as the cut took it
+    if (told.has_from) told.from = from;
     if (move.kind == Move::rapid) {
         ++rapid_moves;
-        if (crash) crashes.add(move);
+        if (crash) crashes.add(told);
         return;
     }
     ++cutting_moves;
-    if (cut.removed <= 0) air.add(move);
-    if (cut.below_bottom) below_bottom.add(move);
+    if (cut.removed <= 0) air.add(told);
+    if (cut.below_bottom) below_bottom.add(told);
 }
 
 namespace {
@@ -114,7 +141,7 @@ std::string value_of(const std::map<std::string, std::string>& values, const cha
 }
 
 // The cell size for the job, noted in the summary.
-double job_cell(const Config& config, const Setup& setup, double swept, Cut_summary& summary) {
+double job_cell(const Config& config, const Setup& setup, const Sweep_work& swept, Cut_summary& summary) {
     const Stock& stock = *setup.box();
     summary.resolution = value_of(config.values, "QiroRes");
     summary.units = value_of(setup.values, "Units");
@@ -165,10 +192,12 @@ void Sweep_measure::tool_change(const Tool_change& change) {
     const Setup_tool* line = lines_.next(change);
     Cutter cutter;
     radius_ = line && cutter_of(*line, cutter) ? cutter.radius : -1;
+    exact_helix_ = radius_ > 0 && exact_arc(cutter, 1, 1, 0, 1, 1);
 }
 
 void Sweep_measure::take(const Move& move) {
-    if (radius_ > 0) swept += swept_area(move, radius_);
+    if (radius_ > 0) swept.add(swept_work(move, radius_, stock_, exact_helix_, move.after_tool_change || after_point_));
+    after_point_ = move.kind == Move::point;
 }
 
 bool Job_cut::possible(const Setup& setup) {
@@ -176,7 +205,7 @@ bool Job_cut::possible(const Setup& setup) {
     return stock && stock->size[0] > 0 && stock->size[1] > 0 && stock->size[2] > 0;
 }
 
-Job_cut::Job_cut(const Config& config, const Setup& setup, double swept)
+Job_cut::Job_cut(const Config& config, const Setup& setup, const Sweep_work& swept)
     : lines_(setup), cut_(*setup.box(), job_cell(config, setup, swept, summary_)) {}
 
 void Job_cut::tool_change(const Tool_change& change) {
@@ -265,8 +294,14 @@ std::string cut_report_lines(const Toolpath_cut& cut, const Cut_summary& summary
                     " rapid move(s) cut\n";
     r += "removed: " + volume_text(cut.removed, f.stock_volume()) + " cubic " + units + " (" +
          format_real("%.1f", f.stock_volume() > 0 ? 100 * cut.removed / f.stock_volume() : 0) + "% of the stock)\n";
+    // The crash test's tolerance, rounded up to the files' four decimals.
+    const std::string unit = summary.units == "MILLIMETERS" ? "mm" : summary.units == "INCHES" ? "in" : units;
+    const double tolerance = std::ceil(f.crash_tolerance() * 1e4 - 1e-6) / 1e4;
     r += "air: " + std::to_string(cut.air.count) + " of " + std::to_string(cut.cutting_moves) +
-         " feed move(s) cut nothing; crash: " + std::to_string(cut.crashes.count) + " rapid move(s) through the stock\n";
+         " feed move(s) cut nothing; crash: " + std::to_string(cut.crashes.count) +
+         " rapid move(s) through the stock, checked to " + four(tolerance) + " " + unit +
+         (f.samples_per_side() < fine_samples ? " (the finer model thinned to hold the cut's memory and time)" : "") +
+         "\n";
     if (!picture.empty()) r += "picture: " + picture + "\n";
     return r;
 }

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <numbers>
+#include <random>
+#include <sstream>
 
 #include "cutting.hpp"
 #include "job_directory.hpp"
@@ -156,6 +160,67 @@ TEST(VerifierCutting, RampsReachTheLowestOfEachShape) {
         Height_field field(box({0, -5, -3}, {11, 10, 3}), 0.1);
         field.cut_line(r.cutter, {0.05, 0.05, 0}, {10.05, 0.05, -1}, 1);
         EXPECT_NEAR(field.height(50, 50 + r.across), r.z, 2e-4) << r.what;
+    }
+}
+
+// Helices cut exactly (one sweep: the lowest of the underside over each
+// point found among the ends of the stretch that covers it and where the
+// underside is stationary along it) against a brute force at each cell's
+// centre: the least over 720 angles of the tip's height plus the rise at
+// that distance, refined by a golden-section search about the best. For
+// flat, ball and drill ends, helices narrower and wider than the tool,
+// falling and rising.
+TEST(VerifierCutting, HelicesCutExactly) {
+    struct Helix {
+        const char* what;
+        Cutter cutter;
+        double radius, z0, z1, sweep;
+    };
+    const double pi = std::numbers::pi;
+    const Helix helices[] = {
+        {"flat, inside the tool", cutter(Cutter::flat, 3), 1, -1, -3, 2 * pi},
+        {"ball, inside the tool", cutter(Cutter::ball, 3), 2, -1, -3, 2 * pi},
+        {"ball, wider than the tool", cutter(Cutter::ball, 2), 6, -1, -4, 2 * pi},
+        {"ball, rising, half a turn", cutter(Cutter::ball, 2), 5, -4, -1, pi},
+        {"drill, 90-degree point", cutter(Cutter::drill, 2, 0, 90), 3, -1, -3, 1.5 * pi},
+        {"drill, 118-degree point, steep", cutter(Cutter::drill, 1.5, 0, 118), 0.5, -1, -5, 2 * pi},
+    };
+    for (const Helix& h : helices) {
+        Height_field field(box({-10, -10, -8}, {20, 20, 8}), 0.25);
+        Height_field::Arc arc;
+        arc.cx = 0.013, arc.cy = -0.021, arc.radius = h.radius, arc.start = 0.3, arc.sweep = h.sweep;
+        arc.z = h.z0, arc.z_end = h.z1;
+        field.cut_arc(h.cutter, arc, 1);
+        const double r = h.cutter.radius;
+        double worst = 0;
+        int cut = 0;
+        for (int row = 0; row < field.rows(); row += 2)
+            for (int column = 0; column < field.columns(); column += 2) {
+                const double x = field.x_of(column), y = field.y_of(row);
+                if (std::hypot(x - arc.cx, y - arc.cy) > h.radius + r + 0.5) continue;
+                const auto g = [&](double t) {
+                    const double px = arc.cx + h.radius * std::cos(arc.start + t);
+                    const double py = arc.cy + h.radius * std::sin(arc.start + t);
+                    const double d = std::hypot(x - px, y - py);
+                    return d > r ? 1e9 : h.z0 + (h.z1 - h.z0) * t / h.sweep + h.cutter.rise(d);
+                };
+                const int n = 720;
+                int best = 0;
+                for (int k = 1; k <= n; ++k)
+                    if (g(h.sweep * k / n) < g(h.sweep * best / n)) best = k;
+                double a = h.sweep * std::max(best - 1, 0) / n, b = h.sweep * std::min(best + 1, n) / n;
+                double low = g(h.sweep * best / n);
+                for (int i = 0; i < 60; ++i) {
+                    const double c = b - 0.618034 * (b - a), d = a + 0.618034 * (b - a);
+                    if (g(c) < g(d)) b = d; else a = c;
+                    low = std::min({low, g(c), g(d)});
+                }
+                if (low > 0) low = 0;  // the top
+                if (low < 0) ++cut;
+                worst = std::max(worst, std::fabs(field.height(column, row) - low));
+            }
+        EXPECT_GT(cut, 30) << h.what;
+        EXPECT_LT(worst, 1e-4) << h.what;
     }
 }
 
@@ -481,6 +546,557 @@ TEST(VerifierCutting, RowsWithWorkedAnswers) {
             EXPECT_EQ(report.find(row.not_there), std::string::npos) << row.what << "\n" << report;
         }
     }
+}
+
+// The crash test to its stated tolerance: small jobs with hand-worked
+// answers, each run as written in millimetres and scaled to inches (a
+// length L mm written as L / 25.4 in). Stock 100 x 50 x 20 (cells of 1,
+// 0.5, 0.25 and 0.125 from COARSE to SUPERFINE) unless a row says else;
+// the tool a flat D10 unless it says else.
+struct Path_writer {
+    double scale;  // 1 millimetres, 1 / 25.4 inches
+    std::string text;
+    std::string at(double v) const {
+        char number[64];
+        std::snprintf(number, sizeof number, "%.6f", v * scale);
+        return number;
+    }
+    Path_writer& change(int number, double diameter, int type = 1, double corner = 0) {
+        text += "1013\n0 " + at(diameter) + " " + at(corner) + " " + std::to_string(number) + " 0 0 0 0 " +
+                std::to_string(type) + "\n1001\nT" + std::to_string(number) + " 0 0 " + std::to_string(number) + " " +
+                std::to_string(number) + " 0 0 0. 0. 0 0. 0. 0. 0. 0. 0. 0 0.\n";
+        return *this;
+    }
+    Path_writer& rapid(double x, double y, double z) {
+        text += "0\n0 " + at(x) + " " + at(y) + " " + at(z) + "\n";
+        return *this;
+    }
+    Path_writer& feed(double x, double y, double z) {
+        text += "1\n0 " + at(x) + " " + at(y) + " " + at(z) + " 100.\n";
+        return *this;
+    }
+    // Counterclockwise to (x, y) about (cx, cy); a full circle when it ends
+    // where it starts.
+    Path_writer& arc(double x, double y, double cx, double cy, double z) {
+        text += "3\n0 0 " + at(x) + " " + at(y) + " " + at(cx) + " " + at(cy) + " " + at(z) + " 100.\n";
+        return *this;
+    }
+    Path_writer& drill(double x, double y, double z) {
+        text += "81\n0 " + at(x) + " " + at(y) + " " + at(z) + " " + at(2) + " 0 0 0 0 0 0 0\n";
+        return *this;
+    }
+    Path_writer& drill_twice(double x, double y, double z, double second) {
+        text += "100\n0 " + at(x) + " " + at(y) + " " + at(z) + " " + at(second) + "\n";
+        return *this;
+    }
+};
+
+struct Crash_case {
+    std::string what;
+    const char* resolution;
+    std::string stock;  // "BOX" or "CYLINDER"
+    std::array<double, 3> lower, size;
+    std::string tool;  // FLAT, BALL or DRILL, D10
+    std::function<void(Path_writer&)> moves;
+    long crashes;
+};
+
+std::string four_of(double v) {
+    char number[64];
+    std::snprintf(number, sizeof number, "%.4f", v);
+    return number;
+}
+
+// The crash tolerance the report states for cells of `cell`: the samples
+// (16 a side) lie cell / 16 apart.
+double stated_tolerance(double cell) {
+    const double h = cell / 16, rho = h / std::sqrt(2.0);
+    return std::ceil(2 * std::sqrt(rho * rho + 1e-8) * 1e4) / 1e4;
+}
+
+std::vector<Crash_case> crash_cases() {
+    std::vector<Crash_case> cases;
+    const std::array<double, 3> lower{0, 0, -20}, size{100, 50, 20};
+    struct Level {
+        const char* word;
+        double cell;
+    };
+    const Level levels[] = {{"COARSE", 1}, {"MEDIUM", 0.5}, {"FINE", 0.25}, {"SUPERFINE", 0.125}};
+    for (const Level& level : levels) {
+        const std::string at = std::string(" at ") + level.word;
+        const double cell = level.cell;
+        // A slot through the stock, Y 20..30, its walls full height; a rapid
+        // down beside the stock and along the slot at Z -10, its edge 0.98 of
+        // a cell into the wall at Y 30: a crash the old check missed.
+        const auto through_slot = [](Path_writer& w) {
+            w.change(1, 10).rapid(-10, 25, 5).feed(-10, 25, -20).feed(110, 25, -20).rapid(110, 25, 5);
+        };
+        cases.push_back({"a rapid 0.98 of a cell into the wall beside a through-slot" + at, level.word, "BOX", lower,
+                         size, "FLAT", [=](Path_writer& w) {
+                             through_slot(w);
+                             const double y = 25 + 0.98 * cell;
+                             w.rapid(-10, y, 5).rapid(-10, y, -10).rapid(110, y, -10).rapid(110, y, 5);
+                         },
+                         1});
+        // Half as deep again as the stated tolerance into the wall, and as
+        // far clear of it inside a slot widened to Y 20..32.
+        const double tolerance = stated_tolerance(cell);
+        cases.push_back({"a rapid 1.5 times the stated tolerance into the wall" + at, level.word, "BOX", lower, size,
+                         "FLAT", [=](Path_writer& w) {
+                             through_slot(w);
+                             const double y = 25 + 1.5 * tolerance;
+                             w.rapid(-10, y, 5).rapid(-10, y, -10).rapid(110, y, -10).rapid(110, y, 5);
+                         },
+                         1});
+        const auto wide_slot = [](Path_writer& w) {
+            w.change(1, 10).rapid(-10, 25, 5).feed(-10, 25, -20).feed(110, 25, -20).feed(110, 27, -20);
+            w.feed(-10, 27, -20).rapid(-10, 27, 5);
+        };
+        cases.push_back({"a rapid 1.5 times the stated tolerance clear of the wall inside a slot" + at, level.word,
+                         "BOX", lower, size, "FLAT", [=](Path_writer& w) {
+                             wide_slot(w);
+                             const double y = 27 - 1.5 * tolerance;
+                             w.rapid(-10, y, 5).rapid(-10, y, -10).rapid(110, y, -10).rapid(110, y, 5);
+                         },
+                         0});
+        cases.push_back({"a rapid 0.3 mm inside a slot beside its wall" + at, level.word, "BOX", lower, size, "FLAT",
+                         [=](Path_writer& w) {
+                             wide_slot(w);
+                             w.rapid(-10, 26.7, 5).rapid(-10, 26.7, -10).rapid(110, 26.7, -10).rapid(110, 26.7, 5);
+                         },
+                         0});
+        // Retraces along a slot's floor at Z -5, both ways, by the tool
+        // that cut it: flat and ball.
+        for (const char* tool : {"FLAT", "BALL"}) {
+            cases.push_back({std::string("a retrace along a slot's floor, ") + tool + at, level.word, "BOX", lower,
+                             size, tool, [=](Path_writer& w) {
+                                 w.change(1, 10, 1, std::string(tool) == "BALL" ? 5 : 0);
+                                 w.rapid(20, 25, 5).feed(20, 25, -5).feed(80, 25, -5).rapid(20, 25, -5);
+                                 w.rapid(80, 25, -5).rapid(80, 25, 5);
+                             },
+                             0});
+        }
+        // A round pocket of radius 15 about (50, 25), 10 deep: a plunge
+        // and two full circles. A rapid from its floor rising 1.05 a unit
+        // along X passes the wall's top edge (X 65, Z 0) 0.5 over it; at
+        // 0.95 a unit, 0.5 under it.
+        const auto pocket = [](Path_writer& w) {
+            w.change(1, 10).rapid(50, 25, 5).feed(50, 25, -10).feed(55, 25, -10).arc(55, 25, 50, 25, -10);
+            w.feed(60, 25, -10).arc(60, 25, 50, 25, -10).feed(50, 25, -10);
+        };
+        cases.push_back({"a rapid rising out of a round pocket clear of its wall by 0.5 mm" + at, level.word, "BOX",
+                         lower, size, "FLAT", [=](Path_writer& w) {
+                             pocket(w);
+                             w.rapid(80, 25, 21.5);
+                         },
+                         0});
+        cases.push_back({"a rapid rising out of a round pocket 0.5 mm under its wall's edge" + at, level.word, "BOX",
+                         lower, size, "FLAT", [=](Path_writer& w) {
+                             pocket(w);
+                             w.rapid(80, 25, 18.5);
+                         },
+                         1});
+    }
+    // COARSE, cells of 1: a wall 0.9 thick between two slots (Y 15..25 and
+    // 25.9..35.9, 10 deep), crossed by a rapid at Z -5; above the top, no
+    // crash.
+    const auto two_slots = [](Path_writer& w) {
+        w.change(1, 10).rapid(-10, 20, 5).feed(-10, 20, -10).feed(110, 20, -10).rapid(110, 20, 5);
+        w.rapid(-10, 30.9, 5).feed(-10, 30.9, -10).feed(110, 30.9, -10).rapid(110, 30.9, 5);
+    };
+    cases.push_back({"a rapid across a 0.9 mm wall at COARSE", "COARSE", "BOX", lower, size, "FLAT",
+                     [=](Path_writer& w) {
+                         two_slots(w);
+                         w.rapid(50, 20, 5).rapid(50, 20, -5).rapid(50, 30.9, -5).rapid(50, 30.9, 5);
+                     },
+                     1});
+    cases.push_back({"a rapid over a 0.9 mm wall at COARSE", "COARSE", "BOX", lower, size, "FLAT",
+                     [=](Path_writer& w) {
+                         two_slots(w);
+                         w.rapid(50, 20, 5).rapid(50, 20, 0.5).rapid(50, 30.9, 0.5).rapid(50, 30.9, 5);
+                     },
+                     0});
+    // An island 0.6 across: a groove about (50, 25), 10 deep, cut by full
+    // circles of radius 5.3 and 5.8, leaves radius 0.3 standing and its
+    // outer wall at 10.8. A rapid down inside the groove with its edge 0.25
+    // into the island; one 0.3 clear of it (and 0.2 of the outer wall).
+    const auto groove = [](Path_writer& w) {
+        w.change(1, 10).rapid(55.3, 25, 5).feed(55.3, 25, -10).arc(55.3, 25, 50, 25, -10);
+        w.feed(55.8, 25, -10).arc(55.8, 25, 50, 25, -10).rapid(55.8, 25, 5);
+    };
+    cases.push_back({"a rapid 0.25 mm into a 0.6 mm island at COARSE", "COARSE", "BOX", lower, size, "FLAT",
+                     [=](Path_writer& w) {
+                         groove(w);
+                         w.rapid(50, 30.05, 5).rapid(50, 30.05, -5).rapid(50, 30.05, 5);
+                     },
+                     1});
+    cases.push_back({"a rapid 0.3 mm clear of a 0.6 mm island at COARSE", "COARSE", "BOX", lower, size, "FLAT",
+                     [=](Path_writer& w) {
+                         groove(w);
+                         w.rapid(50, 30.6, 5).rapid(50, 30.6, -5).rapid(50, 30.6, 5);
+                     },
+                     0});
+    // 500 x 300 at COARSE: cells of 5. A slot along Y 150 at Z -20.
+    const std::array<double, 3> large{500, 300, 20};
+    const auto large_slot = [](Path_writer& w) {
+        w.change(1, 10).rapid(-10, 150, 5).feed(-10, 150, -20).feed(510, 150, -20).rapid(510, 150, 5);
+    };
+    cases.push_back({"a rapid 4.89 mm into the wall beside a slot at COARSE on 500 x 300", "COARSE", "BOX", lower,
+                     large, "FLAT", [=](Path_writer& w) {
+                         large_slot(w);
+                         w.rapid(-10, 154.89, 5).rapid(-10, 154.89, -10).rapid(510, 154.89, -10).rapid(510, 154.89, 5);
+                     },
+                     1});
+    cases.push_back({"a rapid 0.5 mm inside a slot beside its wall at COARSE on 500 x 300", "COARSE", "BOX", lower,
+                     large, "FLAT", [=](Path_writer& w) {
+                         large_slot(w);
+                         w.feed(510, 152, -20).feed(-10, 152, -20).rapid(-10, 152, 5);
+                         w.rapid(-10, 151.5, 5).rapid(-10, 151.5, -10).rapid(510, 151.5, -10).rapid(510, 151.5, 5);
+                     },
+                     0});
+    // A far rapid above the part does not enlarge the cells (FINE stays at
+    // 0.25): the real crash after it is told.
+    cases.push_back({"a far rapid above the part, then a rapid down into the stock at FINE", "FINE", "BOX", lower,
+                     size, "FLAT", [=](Path_writer& w) {
+                         w.change(1, 10).rapid(50, 25, 50).rapid(1e9, 25, 50).rapid(50, 25, 5).rapid(50, 25, -5);
+                         w.rapid(50, 25, 5);
+                     },
+                     1});
+    // Cycle points return the tool to the height it came from: the rapids
+    // at Z 5 between them meet nothing. After a feed down instead, the
+    // same rapid rises out through the stock.
+    cases.push_back({"cycle points joined by rapids at Z 5", "FINE", "BOX", lower, size, "DRILL", [=](Path_writer& w) {
+                         w.change(1, 10, 3).rapid(20, 20, 5).drill(20, 20, -10).rapid(40, 20, 5).drill(40, 20, -10);
+                         w.rapid(60, 20, 5).drill_twice(60, 20, -10, -12).rapid(80, 20, 5).rapid(80, 20, 50);
+                     },
+                     0});
+    cases.push_back({"a feed down, then a rapid to Z 5 beside it", "FINE", "BOX", lower, size, "DRILL",
+                     [=](Path_writer& w) { w.change(1, 10, 3).rapid(20, 20, 5).feed(20, 20, -10).rapid(40, 20, 5); },
+                     1});
+    // A cylinder D100 about (50, 50): rapids at Z -5 past its side, 0.5
+    // clear along Y 105.5 and along its 45-degree tangent 55.5 from the
+    // axis; 0.5 into it along Y 104.5.
+    const std::array<double, 3> cylinder{100, 100, 20};
+    const double diagonal = 55.5 / std::sqrt(2.0), along = 40 / std::sqrt(2.0);
+    cases.push_back({"rapids 0.5 mm clear of a cylinder stock at COARSE", "COARSE", "CYLINDER", lower, cylinder, "FLAT",
+                     [=](Path_writer& w) {
+                         w.change(1, 10).rapid(0, 105.5, 5).rapid(0, 105.5, -5);
+                         w.rapid(100, 105.5, -5).rapid(100, 105.5, 5);
+                         w.rapid(50 + diagonal - along, 50 + diagonal + along, 5);
+                         w.rapid(50 + diagonal - along, 50 + diagonal + along, -5);
+                         w.rapid(50 + diagonal + along, 50 + diagonal - along, -5);
+                         w.rapid(50 + diagonal + along, 50 + diagonal - along, 5);
+                     },
+                     0});
+    cases.push_back({"a rapid 0.5 mm into a cylinder stock at COARSE", "COARSE", "CYLINDER", lower, cylinder, "FLAT",
+                     [=](Path_writer& w) {
+                         w.change(1, 10).rapid(0, 104.5, 5).rapid(0, 104.5, -5);
+                         w.rapid(100, 104.5, -5).rapid(100, 104.5, 5);
+                     },
+                     1});
+    return cases;
+}
+
+// A job given as its QiroRes, setup file and toolpath, cut as the stand-in
+// cuts it (both passes), without the pictures: the report's lines of the
+// cut (and the cut's warnings), and the work the first pass counted.
+struct Cut_run {
+    std::string lines;
+    zorb::verifier::Sweep_work work;
+    double cell = 0, visits = 0, fine_work = 0;
+};
+Cut_run run_cut(const std::string& resolution, const std::string& setup_text, const std::string& toolpath) {
+    namespace zv = zorb::verifier;
+    zv::Findings findings;
+    const zv::Setup setup = zv::check_setup(setup_text, "PART1.STP", findings);
+    zv::Config config;
+    config.values["QiroRes"] = resolution;
+    zv::Sweep_measure sweep(setup);
+    const auto pass = [&](auto&& tool_change, auto&& move) {
+        std::istringstream in(toolpath);
+        zv::Toolpath_reader reader(in, "PART1.NCI");
+        zv::Toolpath_reader::Record record;
+        while (reader.next(record)) {
+            if (record.kind == zv::Toolpath_reader::Record::tool_change_record)
+                tool_change(record.change);
+            else
+                move(record.move);
+        }
+    };
+    pass([&](const zv::Tool_change& c) { sweep.tool_change(c); }, [&](const zv::Move& m) { sweep.take(m); });
+    zv::Job_cut cut(config, setup, sweep.swept);
+    pass([&](const zv::Tool_change& c) { cut.tool_change(c); }, [&](const zv::Move& m) { cut.take(m); });
+    cut.finish("PART1.NCI", findings);
+    Cut_run run;
+    run.lines = zv::cut_report_lines(cut.cut(), cut.summary(), "");
+    for (const std::string& w : findings.warnings) run.lines += "warning: " + w + "\n";
+    run.work = sweep.swept;
+    const Height_field& field = cut.cut().field();
+    run.cell = std::min(field.cell_x(), field.cell_y());
+    run.visits = field.visits();
+    run.fine_work = field.fine_work();
+    return run;
+}
+std::string cut_lines(const std::string& resolution, const std::string& setup_text, const std::string& toolpath) {
+    return run_cut(resolution, setup_text, toolpath).lines;
+}
+
+std::string millimetre_setup(const std::string& stock, const std::string& tools) {
+    return ";*SETUP FILE  (v2.0, April 1994)\n\n[SETUP]\nControl = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF\n"
+           "Units = MILLIMETERS\n\n[STOCK]\nSTOCK=BOX " +
+           stock + " \n\n[TOOLS]\n" + tools;
+}
+
+TEST(VerifierCutting, CrashesToTheStatedToleranceInBothUnits) {
+    for (const Crash_case& c : crash_cases()) {
+        for (const bool inches : {false, true}) {
+            const double scale = inches ? 1 / 25.4 : 1;
+            const std::string what = c.what + (inches ? ", in inches" : ", in millimetres");
+            Path_writer w{scale, {}};
+            c.moves(w);
+            const auto l = [&](int a) { return four_of(c.lower[a] * scale); };
+            const auto s = [&](int a) { return four_of(c.size[a] * scale); };
+            const std::string stock =
+                c.stock == "BOX" ? "BOX xyz0=[" + l(0) + "," + l(1) + "," + l(2) + "] Lengths=[" + s(0) + "," + s(1) +
+                                       "," + s(2) + "]"
+                                 : "CYLINDER xyz0=[" + l(0) + "," + l(1) + "," + l(2) + "] Diameter=" + s(0) +
+                                       " Height=" + s(2);
+            const std::string d = four_of(10 * scale), h = four_of(30 * scale);
+            std::string tool = "Tool=T1 Type=" + c.tool + " D=" + d;
+            if (c.tool == "DRILL") tool += " Alpha=66.0000";
+            tool += " H=" + h + " Shank_D=" + d + " Shank_H=" + four_of(20 * scale) + " \n";
+            const std::string setup =
+                ";*SETUP FILE  (v2.0, April 1994)\n\n[SETUP]\nControl = D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF\nUnits = " +
+                std::string(inches ? "INCHES" : "MILLIMETERS") + "\n\n[STOCK]\nSTOCK=" + stock +
+                " \n\n[TOOLS]\n" + tool;
+            const std::string report = cut_lines(c.resolution, setup, w.text);
+            EXPECT_EQ(report_number(report, "; crash: "), c.crashes) << what << "\n" << report;
+            // The crash line states the tolerance, in the job's units: at
+            // most a tenth of a cell.
+            const std::string unit = inches ? " in\n" : " mm\n";
+            const double cell = std::stod(four_of(std::max(c.size[0], c.size[1]) * scale)) /
+                                (std::string(c.resolution) == "COARSE" ? 100
+                                 : std::string(c.resolution) == "MEDIUM" ? 200
+                                 : std::string(c.resolution) == "FINE"   ? 400
+                                                                         : 800);
+            const std::string stated = four_of(stated_tolerance(cell));
+            EXPECT_NE(report.find(" rapid move(s) through the stock, checked to " + stated + unit), std::string::npos)
+                << what << "\n" << report;
+            EXPECT_LE(stated_tolerance(cell), cell / 10 + 1e-4) << what;
+            EXPECT_NE(report.find(" cells of " + four_of(cell) + " x "), std::string::npos)
+                << what << ": the resolution's cells\n" << report;
+        }
+    }
+}
+
+// Random 2.5D jobs against exact geometry. Flat end mills cut level lines
+// and level arcs (some full circles) at whole depths into a stock 100 x 100
+// x 10 at COARSE (cells of 1, the crash test stated to 0.0884), then level
+// rapids with flat end mills probe it half-way between the depths. There
+// the material is the stock less the footprints of the cuts that went
+// deeper, standing at least 0.5 over the probe: the probe must be told a
+// crash when its footprint holds a disc of the tolerance's diameter in
+// material, and must not be when it clears material by more than the
+// tolerance (every point within it of the footprint is clearly cut or off
+// the stock). Decided on a grid of a third of the tolerance, from the
+// distances to the paths alone.
+TEST(VerifierCutting, RandomLevelJobsAgainstExactGeometry) {
+    struct Path {
+        bool arc;
+        double ax, ay, bx, by;           // a line
+        double cx, cy, radius, a0, sweep;  // an arc, counterclockwise from a0
+        double r, z;
+        double distance(double x, double y) const {
+            if (!arc) {
+                const double dx = bx - ax, dy = by - ay, l2 = dx * dx + dy * dy;
+                const double t = l2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / l2, 0.0, 1.0) : 0.0;
+                return std::hypot(x - ax - t * dx, y - ay - t * dy);
+            }
+            double angle = std::atan2(y - cy, x - cx) - a0;
+            while (angle < 0) angle += 2 * pi;
+            while (angle >= 2 * pi) angle -= 2 * pi;
+            if (angle <= sweep) return std::fabs(std::hypot(x - cx, y - cy) - radius);
+            const double e0 = std::hypot(x - cx - radius * std::cos(a0), y - cy - radius * std::sin(a0));
+            const double e1 =
+                std::hypot(x - cx - radius * std::cos(a0 + sweep), y - cy - radius * std::sin(a0 + sweep));
+            return std::min(e0, e1);
+        }
+    };
+    std::mt19937_64 random(27);
+    const auto uniform = [&](double lo, double hi) {
+        return lo + (hi - lo) * static_cast<double>(random() >> 11) * 0x1.0p-53;
+    };
+    const double tolerance = stated_tolerance(1), grid = tolerance / 3, reach_slack = Height_field::tolerance;
+    int told = 0, clear = 0, either = 0;
+    for (int job = 0; job < 5; ++job) {
+        Height_field field(box({0, 0, -10}, {100, 100, 10}), 1);
+        std::vector<Path> cuts;
+        for (int k = 0; k < 14; ++k) {
+            Path c{};
+            c.r = uniform(1, 5);
+            c.z = -std::floor(uniform(1, 4));
+            const Cutter tool = cutter(Cutter::flat, c.r);
+            if (k % 3 == 2) {
+                c.arc = true;
+                c.cx = uniform(20, 80), c.cy = uniform(20, 80), c.radius = uniform(2, 15);
+                c.a0 = uniform(0, 2 * pi), c.sweep = k % 2 ? 2 * pi : uniform(0.5, 5);
+                Height_field::Arc arc;
+                arc.cx = c.cx, arc.cy = c.cy, arc.radius = c.radius, arc.start = c.a0, arc.sweep = c.sweep;
+                arc.z = arc.z_end = c.z;
+                field.cut_arc(tool, arc, 1);
+            } else {
+                c.ax = uniform(10, 90), c.ay = uniform(10, 90);
+                c.bx = std::clamp(c.ax + uniform(-30, 30), 0.0, 100.0);
+                c.by = std::clamp(c.ay + uniform(-30, 30), 0.0, 100.0);
+                field.cut_level(tool, c.ax, c.ay, c.bx, c.by, c.z, 1);
+            }
+            cuts.push_back(c);
+        }
+        for (int k = 0; k < 20; ++k) {
+            // Probes near the cuts: from a point of a cut's path.
+            const Path& near = cuts[random() % cuts.size()];
+            Path probe{};
+            probe.r = uniform(0.5, 5);
+            probe.z = -std::floor(uniform(0, 3)) - 0.5;
+            probe.ax = near.arc ? near.cx + near.radius * std::cos(near.a0) : near.ax;
+            probe.ay = near.arc ? near.cy + near.radius * std::sin(near.a0) : near.ay;
+            probe.ax += uniform(-4, 4), probe.ay += uniform(-4, 4);
+            probe.bx = probe.ax + uniform(-6, 6), probe.by = probe.ay + uniform(-6, 6);
+            if (k % 2 == 1 && !near.arc && near.z < -1) {
+                // Along a cut line, over its floor, as wide as its cut or a
+                // little narrower, offset within that: at or inside its walls.
+                probe.r = near.r - uniform(0, 0.5);
+                const double slack = near.r - probe.r, along = uniform(0, 1);
+                const double length = std::hypot(near.bx - near.ax, near.by - near.ay);
+                const double nx = length > 0 ? -(near.by - near.ay) / length : 0;
+                const double ny = length > 0 ? (near.bx - near.ax) / length : 0;
+                const double off = uniform(-slack, slack);
+                probe.ax = near.ax + nx * off, probe.ay = near.ay + ny * off;
+                probe.bx = near.ax + (near.bx - near.ax) * along + nx * off;
+                probe.by = near.ay + (near.by - near.ay) * along + ny * off;
+                probe.z = near.z + 0.5;
+            }
+            const bool met = field.meets(cutter(Cutter::flat, probe.r), {probe.ax, probe.ay, probe.z},
+                                         {probe.bx, probe.by, probe.z});
+            const double reach = probe.r - reach_slack;
+            // Whether (x, y) is cut at the probe's height with `margin` to
+            // spare (negative: uncut with that margin), or off the stock.
+            const auto cut_by = [&](double x, double y, double margin) {
+                if (x < -margin || x > 100 + margin || y < -margin || y > 100 + margin) return true;
+                for (const Path& c : cuts)
+                    if (c.z < probe.z - reach_slack && c.distance(x, y) < c.r - margin) return true;
+                return false;
+            };
+            bool disc_inside = false, all_clear = true;
+            const double x0 = std::min(probe.ax, probe.bx) - reach - tolerance;
+            const double x1 = std::max(probe.ax, probe.bx) + reach + tolerance;
+            const double y0 = std::min(probe.ay, probe.by) - reach - tolerance;
+            const double y1 = std::max(probe.ay, probe.by) + reach + tolerance;
+            for (double x = x0; x <= x1; x += grid)
+                for (double y = y0; y <= y1; y += grid) {
+                    const double d = probe.distance(x, y);
+                    if (d >= reach + tolerance) continue;
+                    // A disc of radius tolerance / 2 about (x, y) within the
+                    // footprint, the stock, and clear of every cut.
+                    if (d < reach - tolerance / 2 && x > tolerance / 2 && x < 100 - tolerance / 2 &&
+                        y > tolerance / 2 && y < 100 - tolerance / 2 && !cut_by(x, y, -tolerance / 2))
+                        disc_inside = true;
+                    if (!cut_by(x, y, grid)) all_clear = false;
+                }
+            const std::string what = "job " + std::to_string(job) + " probe " + std::to_string(k);
+            if (disc_inside) {
+                ++told;
+                EXPECT_TRUE(met) << what << ": its footprint holds material to the tolerance";
+            } else if (all_clear) {
+                ++clear;
+                EXPECT_FALSE(met) << what << ": it clears the material by more than the tolerance";
+            } else {
+                ++either;
+            }
+        }
+    }
+    // Both answers are put to the test.
+    EXPECT_GE(told, 20);
+    EXPECT_GE(clear, 10);
+    RecordProperty("told", told);
+    RecordProperty("clear", clear);
+    RecordProperty("either", either);
+}
+
+// The first pass counts the work the cut does: the cells the cut and the
+// crash test look at stay within what it counted (area, perimeter and
+// pieces of each sweep, each chord of a helix with its disc), whatever the
+// moves. Small full circles are swept once each (exactly), rapids through
+// the stock are crash-tested cell by cell, a ball's helices are cut as
+// chords, and a far rapid costs only what lies over the stock.
+TEST(VerifierCutting, WorkStaysWithinWhatTheFirstPassCounts) {
+    const char* const stock = "xyz0=[0.0000,0.0000,-20.0000] Lengths=[100.0000,50.0000,20.0000]";
+    const std::string tools = std::string(flat_d10) +
+                              "Tool=T2 Type=BALL D=6.0000 H=30.0000 Shank_D=6.0000 Shank_H=20.0000 \n"
+                              "Tool=T3 Type=BULL D=8.0000 Corner_r=1.0000 H=30.0000 Shank_D=8.0000 Shank_H=20.0000 \n";
+    struct Work_case {
+        const char* what;
+        std::function<void(Path_writer&)> moves;
+    };
+    const Work_case cases[] = {
+        {"200 small full circles",
+         [](Path_writer& w) {
+             w.change(1, 10);
+             for (int k = 0; k < 200; ++k) {
+                 const double x = 10 + (k % 20) * 4, y = 10 + (k / 20) * 3;
+                 w.rapid(x + 1, y, 5).feed(x + 1, y, -1).arc(x + 1, y, x, y, -1).rapid(x + 1, y, 5);
+             }
+         }},
+        {"300 rapids through the stock",
+         [](Path_writer& w) {
+             w.change(1, 10);
+             for (int k = 0; k < 300; ++k) w.rapid(k % 2 ? 110 : -10, 5 + (k % 40), -5);
+         }},
+        {"helices of a ball end and a bull end, and spirals",
+         [](Path_writer& w) {
+             w.change(2, 6, 1, 3).rapid(52, 25, 5);
+             for (int k = 0; k < 6; ++k) w.arc(52, 25, 50, 25, -k);
+             w.rapid(52, 25, 5).change(3, 8, 1, 1).rapid(32, 25, 5);
+             for (int k = 0; k < 3; ++k) w.arc(32, 25, 30, 25, -k);
+             w.rapid(70, 25, 5).feed(73, 25, -2).arc(70, 28, 70, 24, -2).arc(66, 24, 70, 24, -3);
+         }},
+        {"a far rapid through the stock, and far rapids above it",
+         [](Path_writer& w) {
+             w.change(1, 10).rapid(-1e9, 25, 50).rapid(1e9, 30, 50).rapid(1e9, 25, -5).rapid(-1e9, 25, -5);
+         }},
+    };
+    for (const char* resolution : {"COARSE", "FINE"}) {
+        for (const Work_case& c : cases) {
+            Path_writer w{1, {}};
+            c.moves(w);
+            const Cut_run run = run_cut(resolution, millimetre_setup(stock, tools), w.text);
+            const std::string what = std::string(c.what) + " at " + resolution;
+            EXPECT_GT(run.visits, 0) << what << "\n" << run.lines;
+            EXPECT_LE(run.visits, run.work.visits(run.cell)) << what << "\n" << run.lines;
+            // No far move enlarges the cells, nor anything here.
+            EXPECT_EQ(run.lines.find("enlarged"), std::string::npos) << what << "\n" << run.lines;
+        }
+    }
+}
+
+// The finer model thinned: a ball end's raster leaves every cell of a 100 x
+// 100 stock uneven (cells of 0.35: 81,796 of them), more than the model
+// holds at 16 samples a side; at 8 it holds them, and the crash test is
+// stated to twice the tolerance. Passes 5 apart at Z -2 leave cusps to Z
+// -1.3305.
+TEST(VerifierCutting, ThinnedModelKeepsItsStatedTolerance) {
+    Height_field field(box({0, 0, -10}, {100, 100, 10}), 100.0 / 286);
+    const Cutter ball = cutter(Cutter::ball, 5);
+    for (int k = 0; k <= 20; ++k) field.cut_level(ball, -6, 5 * k, 106, 5 * k, -2, 1);
+    field.settle();
+    EXPECT_EQ(field.samples_per_side(), 8);
+    const double cell = 100.0 / 286;
+    EXPECT_NEAR(field.crash_tolerance(), 2 * std::sqrt(std::pow(cell / 8 / std::sqrt(2.0), 2) + 1e-8), 1e-9);
+    // Along a pass's floor, its own retrace; 0.4 over the cusps; 1 under
+    // the floor.
+    EXPECT_FALSE(field.meets(ball, {-6, 40, -2}, {106, 40, -2}));
+    EXPECT_FALSE(field.meets(ball, {50, -6, -0.93}, {50, 106, -0.93}));
+    EXPECT_TRUE(field.meets(ball, {50, -6, -3}, {50, 106, -3}));
 }
 
 // What a long raster sweeps sets the least cell size: written as lines or

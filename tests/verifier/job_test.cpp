@@ -140,8 +140,8 @@ TEST(VerifierJob, ReportAndPictureOfACleanJob) {
               "view: SysPsi -90.0 SysFita 60.0\n"
               "toolpath: PART1.NCI, 9 moves, 2 tool change(s)\n"
               "simulation: 200 x 150 cells of 0.0200 x 0.0200 (QiroRes MEDIUM), 6 feed and 3 rapid move(s) cut\n"
-              "removed: 1.1106 cubic INCHES (9.3% of the stock)\n"
-              "air: 0 of 6 feed move(s) cut nothing; crash: 0 rapid move(s) through the stock\n"
+              "removed: 1.1104 cubic INCHES (9.3% of the stock)\n"
+              "air: 0 of 6 feed move(s) cut nothing; crash: 0 rapid move(s) through the stock, checked to 0.0018 in\n"
               "picture: PART1.png\n"
               "problems: 0\n");
     const std::string svg = read_bytes(temp / "PART1.svg");
