@@ -1060,9 +1060,11 @@ TEST(VerifierCutting, WorkStaysWithinWhatTheFirstPassCounts) {
              for (int k = 0; k < 3; ++k) w.arc(32, 25, 30, 25, -k);
              w.rapid(70, 25, 5).feed(73, 25, -2).arc(70, 28, 70, 24, -2).arc(66, 24, 70, 24, -3);
          }},
+        // Far, yet within the machine's range (beyond it a move is a
+        // problem and is not cut).
         {"a far rapid through the stock, and far rapids above it",
          [](Path_writer& w) {
-             w.change(1, 10).rapid(-1e9, 25, 50).rapid(1e9, 30, 50).rapid(1e9, 25, -5).rapid(-1e9, 25, -5);
+             w.change(1, 10).rapid(-9000, 25, 50).rapid(9000, 30, 50).rapid(9000, 25, -5).rapid(-9000, 25, -5);
          }},
     };
     for (const char* resolution : {"COARSE", "FINE"}) {
