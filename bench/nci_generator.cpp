@@ -83,13 +83,41 @@ constexpr tool tools[] = {
 };
 constexpr int tool_count = sizeof tools / sizeof tools[0];
 
+// The toolpath file, written through a large buffer.
+std::FILE* open_buffered(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) return nullptr;
+    static char buffer[1 << 16];
+    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
+    return f;
+}
+
+// On the disk before anything is timed: write-back going on meanwhile
+// would disturb the measurements.
+bool finish_file(std::FILE* f) {
+    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+#if defined(_WIN32)
+    ok = ok && _commit(_fileno(f)) == 0;
+#else
+    ok = ok && fsync(fileno(f)) == 0;
+#endif
+    std::fclose(f);
+    return ok;
+}
+
+// A tool's definition (1013) and its change (1001).
+void write_tool(writer& w, const tool& t) {
+    const real4 zero{0};
+    w.record(1013, 0, t.diameter, t.corner, 0, zero, zero, zero, zero, t.type);
+    w.record(1001, t.name, 1, 0, t.number, t.number, t.number, 0, real4{20000000}, real4{5000000}, 0, zero, zero,
+             zero, zero, zero, zero, 0, zero);
+}
+
 }  // namespace
 
 bool write_toolpath(const std::string& path, std::int64_t records, std::uint64_t seed, toolpath_facts& facts) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::FILE* f = open_buffered(path);
     if (f == nullptr) return false;
-    static char buffer[1 << 16];
-    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
     std::mt19937_64 random(seed);
     // A coordinate within +-limit ten-thousandths, moving by small steps.
     const auto step = [&random](std::int64_t& at, std::int64_t span, std::int64_t limit) {
@@ -109,9 +137,7 @@ bool write_toolpath(const std::string& path, std::int64_t records, std::uint64_t
     while (w.records < records) {
         if (since_change >= block && records - w.records > 12) {
             const tool& t = tools[changes % tool_count];
-            w.record(1013, 0, t.diameter, t.corner, 0, zero, zero, zero, zero, t.type);
-            w.record(1001, t.name, 1, 0, t.number, t.number, t.number, 0, real4{20000000}, real4{5000000}, 0, zero,
-                     zero, zero, zero, zero, zero, 0, zero);
+            write_tool(w, t);
             w.record(1000, t.name, 1, 0, t.number, t.number, t.number, 0, real4{20000000}, real4{5000000}, 0,
                      zero, zero, zero, zero, zero, zero, 0, zero);
             w.record(1003, real4{x}, real4{y}, real4{500000});
@@ -146,15 +172,7 @@ bool write_toolpath(const std::string& path, std::int64_t records, std::uint64_t
         }
         ++since_change;
     }
-    // On the disk before anything is timed: write-back going on meanwhile
-    // would disturb the measurements.
-    bool ok = std::fflush(f) == 0 && !std::ferror(f);
-#if defined(_WIN32)
-    ok = ok && _commit(_fileno(f)) == 0;
-#else
-    ok = ok && fsync(fileno(f)) == 0;
-#endif
-    std::fclose(f);
+    const bool ok = finish_file(f);
     facts.records = w.records;
     facts.tool_changes = changes;
     facts.bytes = w.bytes;
@@ -166,24 +184,11 @@ namespace {
 // Millimetres to the ten-thousandths the writer takes.
 real4 mm(double v) { return real4{static_cast<std::int64_t>(std::llround(v * 10000))}; }
 
-bool finish_file(std::FILE* f) {
-    bool ok = std::fflush(f) == 0 && !std::ferror(f);
-#if defined(_WIN32)
-    ok = ok && _commit(_fileno(f)) == 0;
-#else
-    ok = ok && fsync(fileno(f)) == 0;
-#endif
-    std::fclose(f);
-    return ok;
-}
-
 }  // namespace
 
 bool write_clean_toolpath(const std::string& path, std::int64_t records, std::uint64_t seed, toolpath_facts& facts) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::FILE* f = open_buffered(path);
     if (f == nullptr) return false;
-    static char buffer[1 << 16];
-    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
     std::mt19937_64 random(seed);
     // A real in [lo, hi) from the raw engine, the same on every platform.
     const auto uniform = [&random](double lo, double hi) {
@@ -207,9 +212,7 @@ bool write_clean_toolpath(const std::string& path, std::int64_t records, std::ui
     while (w.records < records) {
         if (since_change >= block && records - w.records > 12) {
             const tool& t = tools[changes % tool_count];
-            w.record(1013, 0, t.diameter, t.corner, 0, zero, zero, zero, zero, t.type);
-            w.record(1001, t.name, 1, 0, t.number, t.number, t.number, 0, real4{20000000}, real4{5000000}, 0, zero,
-                     zero, zero, zero, zero, zero, 0, zero);
+            write_tool(w, t);
             w.record(1003, mm(at_x), mm(at_y), mm(50));
             rapid(at_x, at_y, 50);
             current = &t;

@@ -123,3 +123,19 @@ function(await_report out qiro)
   endforeach()
   set(${out} "${report}" PARENT_SCOPE)
 endfunction()
+
+# The report of a job Qiro found no problem in: waited for in the Qiro
+# directory qiro, its text into out and its path into out_path; the row
+# fails when none came (transcript tells why) or it has problems.
+function(expect_clean_report out out_path qiro transcript)
+  await_report(report ${qiro})
+  if(NOT report)
+    fail_row("Qiro wrote no report:\n${transcript}")
+  endif()
+  file(READ ${report} text)
+  if(NOT text MATCHES "\nproblems: 0\n$")
+    fail_row("Qiro found problems:\n${text}")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+  set(${out_path} "${report}" PARENT_SCOPE)
+endfunction()
