@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "direct_host.hpp"
 #include "toolpath/nci_fit.hpp"
 #include "toolpath/toolpath_scan.hpp"
@@ -43,7 +43,7 @@ std::string toolpath_file(std::int64_t moves) {
 void fit(benchmark::State& state) {
     const std::string path = toolpath_file(state.range(0));
     zorb::job_settings record{};
-    for (auto _ : state) benchmark::DoNotOptimize(zorb::fit_stock_to_toolpath(record, path.c_str(), 0, true));
+    for (auto _ : state) benchmark::DoNotOptimize(zorb::fit_stock_to_toolpath(record, path.c_str()));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

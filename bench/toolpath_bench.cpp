@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "direct_host.hpp"
 #include "host/services.hpp"
 #include "nci_generator.hpp"
@@ -56,19 +56,19 @@ long bare_pass(const std::string& path) {
 bool fit(const std::string& path, zorb::job_settings& record) {
     zorb::nci_fit_reader() = {};
     record = {};
-    return zorb::fit_stock_to_toolpath(record, path.c_str(), 0, true);
+    return zorb::fit_stock_to_toolpath(record, path.c_str());
 }
 
-int scan(const std::string& path) {
+bool scan(const std::string& path) {
     zorb::reset_toolpath_scan(1);
-    return zorb::scan_toolpath(path.c_str());
+    return static_cast<bool>(zorb::scan_toolpath(path.c_str()));
 }
 
 // The whole job build of a verification run (build_job), in the current
 // directory, which holds TEMP and SYSTEM as the verifier's directory does.
 int job_build(const std::string& path) {
     zorb::direct_host::set_nci_name(path.c_str());
-    return zorb::build_job() ? 0 : 1;
+    return zorb::build_job(zorb::identify_chosen_file(path.c_str())) ? 0 : 1;
 }
 
 double seconds_of(clock_type::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -143,10 +143,10 @@ size_result measure(const std::string& directory, std::int64_t records, int reps
     zorb::job_settings record{};
     const long lines = bare_pass(path);
     const bool valid = fit(path, record);
-    const int scanned = scan(path);
+    const bool scanned = scan(path);
     const zorb::scan_state& s = zorb::scan_results();
     const int built = job_build(path);
-    r.results_ok = lines == 2 * facts.records && valid && scanned == zorb::scan_read && built == 0 &&
+    r.results_ok = lines == 2 * facts.records && valid && scanned && built == 0 &&
                    s.tool_count == std::min<std::int64_t>(facts.tool_changes, zorb::scan_tool_capacity) &&
                    s.first_position_set && record.x_min < record.x_max;
     std::printf("  %lld records, %.1f MB: %ld lines; box X %.4f..%.4f Y %.4f..%.4f Z %.4f..%.4f; "

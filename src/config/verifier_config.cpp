@@ -17,7 +17,10 @@ namespace {
 
 using kind = config_kind;
 
-#define ZORB_FIELD(name) #name, offsetof(verifier_config, name), sizeof(verifier_config::name)
+#define ZORB_FIELD(name) \
+    #name, config_record::configuration, offsetof(verifier_config, name), sizeof(verifier_config::name)
+#define ZORB_CONTROL_FIELD(name) \
+    #name, config_record::machine_control, offsetof(machine_control, name), sizeof(machine_control::name)
 
 constexpr config_key key_table[] = {
     {ZORB_FIELD(ConfigVersion), kind::ignored, nullptr, nullptr},
@@ -34,8 +37,8 @@ constexpr config_key key_table[] = {
     {ZORB_FIELD(QiroRes), kind::resolution, nullptr, "MEDIUM"},
     {ZORB_FIELD(TurboRes), kind::resolution, nullptr, "MEDIUM"},
     {ZORB_FIELD(DefaultControl), kind::control, nullptr, "EIA"},
-    {ZORB_FIELD(ControlFilename), kind::text, "%s\n", ""},
-    {ZORB_FIELD(ControlABCcodes), kind::text, "%s\n", "+A+B+C"},
+    {ZORB_CONTROL_FIELD(ControlFilename), kind::text, "%s\n", ""},
+    {ZORB_CONTROL_FIELD(ControlABCcodes), kind::text, "%s\n", "+A+B+C"},
     {ZORB_FIELD(TurboStep), kind::integer, "%ld", "1000"},
     {ZORB_FIELD(SysStep), kind::integer, "%ld\n", "5"},
     {ZORB_FIELD(DefaultUnits), kind::units, nullptr, "INCHES"},
@@ -130,13 +133,15 @@ float parse_real(const char* text) {
     return numbers::to_float(numbers::decimal_value(text));
 }
 
-template <class T>
-T& field(const config_key& row) {
-    return *reinterpret_cast<T*>(reinterpret_cast<char*>(&the_config) + row.offset);
+char* text_field(const config_key& row) {
+    char* record = row.record == config_record::machine_control ? reinterpret_cast<char*>(&shared_control())
+                                                                : reinterpret_cast<char*>(&the_config);
+    return record + row.offset;
 }
 
-char* text_field(const config_key& row) {
-    return reinterpret_cast<char*>(&the_config) + row.offset;
+template <class T>
+T& field(const config_key& row) {
+    return *reinterpret_cast<T*>(text_field(row));
 }
 
 // Stores one value token, already upper-cased, into the key's field.
@@ -251,16 +256,6 @@ void set_drive(char* field_text, std::size_t size, char drive) {
     text::copy(field_text, size, text_of_drive);
 }
 
-void file_name(char* name, std::size_t size) {
-    text::format(name, size, "%sCONFIG.INI", the_config.directory);
-}
-
-// The new file is written beside the old one under this name and takes its
-// place only once it is complete and closed.
-void new_file_name(char* name, std::size_t size) {
-    text::format(name, size, "%sCONFIG.TMP", the_config.directory);
-}
-
 // The word of an index; an index outside its list (a word that was not
 // recognised) is written as the list's first word, "OFF" for a switch.
 const char* word_of(config_kind word_kind, std::int16_t index) {
@@ -269,35 +264,24 @@ const char* word_of(config_kind word_kind, std::int16_t index) {
     return words[static_cast<std::size_t>(index)];
 }
 
-// Writes one key line; false when the write failed.
+// Writes one key line; false when the write failed. A value with a format
+// of its own is printed by a line format made from it: "Key = %3.1f\n".
 bool write_key(std::FILE* file, const config_key& row) {
+    if (row.kind == kind::ignored) return true;
+    if (!row.value_format)
+        return host::fprintf(file, "%s = %s\n", row.key, word_of(row.kind, field<std::int16_t>(row))) >= 0;
     char line_format[64];
+    text::format(line_format, sizeof line_format, "%s = %s\n", row.key, row.value_format);
     switch (row.kind) {
-        case kind::text:
-            text::format(line_format, sizeof line_format, "%s = %s\n", row.key, row.value_format);
-            return host::fprintf(file, line_format, text_field(row)) >= 0;
-        case kind::integer:
-            text::format(line_format, sizeof line_format, "%s = %s\n", row.key, row.value_format);
-            return host::fprintf(file, line_format, static_cast<long>(field<std::int32_t>(row))) >= 0;
-        case kind::real:
-            text::format(line_format, sizeof line_format, "%s = %s\n", row.key, row.value_format);
-            return host::fprintf(file, line_format, static_cast<double>(field<float>(row))) >= 0;
+        case kind::integer: return host::fprintf(file, line_format, static_cast<long>(field<std::int32_t>(row))) >= 0;
+        case kind::real: return host::fprintf(file, line_format, static_cast<double>(field<float>(row))) >= 0;
         case kind::bit_string: {
             char bits[17];
             format_bit_string(field<std::int16_t>(row), bits, sizeof bits);
-            text::format(line_format, sizeof line_format, "%s = %s\n", row.key, row.value_format);
             return host::fprintf(file, line_format, bits) >= 0;
         }
-        case kind::switch_word:
-        case kind::control:
-        case kind::resolution:
-        case kind::units:
-            return host::fprintf(file, "%s = %s\n", row.key,
-                                 word_of(row.kind, field<std::int16_t>(row))) >= 0;
-        case kind::ignored:
-            break;
+        default: return host::fprintf(file, line_format, text_field(row)) >= 0;  // text
     }
-    return true;
 }
 
 }  // namespace
@@ -371,7 +355,7 @@ void normalize_config() {
     if (c.DefaultControl < 0) c.DefaultControl = 0;  // FANUC
     // Three sign-letter pairs. Positions past a short value keep what the
     // field held there before the read (the setup reset puts "+A+B+C").
-    char* abc = c.ControlABCcodes;
+    char* abc = shared_control().ControlABCcodes;
     for (int i = 0; i < 6; i += 2) {
         if (abc[i] != '-') abc[i] = '+';
         const char axis = abc[i + 1];
@@ -389,19 +373,26 @@ void default_config() {
     set_drive(the_config.NextDrive, sizeof the_config.NextDrive, drive);
 }
 
-config_read read_config() {
-    char name[config_directory_size + 16];
-    file_name(name, sizeof name);
+bool make_config_paths(const char* directory, config_paths& paths) {
+    return text::copy(paths.directory, directory) &&
+           text::format(paths.file, sizeof paths.file, "%s%s", directory, config_file_name) &&
+           text::format(paths.new_file, sizeof paths.new_file, "%s%s", directory, new_config_file_name);
+}
+
+outcome<config_read, config_failure> read_config(const config_paths& paths) {
+    const char* name = paths.file;
     switch (platform::state_of(name)) {
         case platform::path_state::missing: default_config(); return config_read::defaulted;
-        case platform::path_state::read_only: return config_read::read_only;
+        case platform::path_state::read_only: return config_failure{config_read::read_only, 0};
         case platform::path_state::directory:  // opens as no file: can't read
         case platform::path_state::present: break;
     }
     std::FILE* file = host::fopen(name, "r+");
     if (!file) {
-        const outcome<> open = platform::try_open(name);
-        return !open && open.why().fault == file_fault::in_use ? config_read::in_use : config_read::unreadable;
+        const platform::file_outcome<> open = platform::try_open(name);
+        if (open) return config_failure{config_read::unreadable, 0};
+        const bool in_use = open.why().fault == platform::file_fault::in_use;
+        return config_failure{in_use ? config_read::in_use : config_read::unreadable, open.why().os_error};
     }
     // A key the file lacks keeps its default, so that the rewritten file is a
     // whole configuration.
@@ -426,19 +417,19 @@ config_read read_config() {
     host::fclose(file);
     // Settings the reader cannot take: rewriting the file would put Qiro's
     // defaults in the place of the user's own.
-    if (other && !keys) return config_read::no_key;
+    if (other && !keys) return config_failure{config_read::no_key, 0};
     normalize_config();
     return config_read::read;
 }
 
-outcome<> write_new_config() {
-    char new_name[config_directory_size + 16];
-    new_file_name(new_name, sizeof new_name);
+platform::file_outcome<> write_new_config(const config_paths& paths) {
+    const char* new_name = paths.new_file;
     std::FILE* file = host::fopen(new_name, "w+");
     if (!file) {
         // Left by a run that was cut off, and held by a virus scanner, say.
-        const outcome<> open = platform::try_open(new_name);
-        return fail("", new_name, open ? file_fault::other : open.why().fault);
+        const platform::file_outcome<> open = platform::try_open(new_name);
+        if (open) return platform::file_fail(new_name, platform::file_fault::other, 0);
+        return open.why();
     }
     bool written = true;
     for (const char* line : header_lines) written = host::fprintf(file, "%s\n", line) >= 0 && written;
@@ -446,41 +437,28 @@ outcome<> write_new_config() {
     // An incomplete new file never replaces the old one: Qiro's settings
     // stay as they were.
     if (host::fclose(file) != 0 || !written) {
-        (void)platform::remove_file_retried(new_name);
-        return fail("", new_name);
+        discard_new_config(paths);
+        return platform::file_fail(new_name, platform::file_fault::other, 0);
     }
     return done;
 }
 
-outcome<> place_new_config() {
-    char name[config_directory_size + 16];
-    char new_name[config_directory_size + 16];
-    file_name(name, sizeof name);
-    new_file_name(new_name, sizeof new_name);
-    const outcome<> placed = platform::replace_file(new_name, name);
-    if (!placed && placed.why().fault != file_fault::in_use) (void)platform::remove_file_retried(new_name);
+platform::file_outcome<> place_new_config(const config_paths& paths) {
+    const platform::file_outcome<> placed = platform::replace_file(paths.new_file, paths.file);
+    if (!placed && placed.why().fault != platform::file_fault::in_use) discard_new_config(paths);
     return placed;
 }
 
-void discard_new_config() {
-    char new_name[config_directory_size + 16];
-    new_file_name(new_name, sizeof new_name);
-    (void)platform::remove_file_retried(new_name);
+void discard_new_config(const config_paths& paths) {
+    // Nothing is left to tell when it stays: it is written afresh next time.
+    [[maybe_unused]] const platform::file_outcome<> removed = platform::remove_file_retried(paths.new_file);
 }
 
-bool write_config() {
-    if (!write_new_config()) return false;
-    if (place_new_config()) return true;
-    discard_new_config();
-    return false;
-}
-
-void set_config_directory(const char* directory) { text::copy(the_config.directory, directory); }
 void set_qiro_input_ext(const char* extension) { text::copy(the_config.QiroInputExt, extension); }
 void set_qiro_path(const char* path) { text::copy(the_config.QiroPath, path); }
 void set_project_name(const char* name) { text::copy(the_config.Project_Name, name); }
 void set_rvp_filename(const char* name) { text::copy(the_config.RVP_Filename, name); }
-void set_control_filename(const char* name) { text::copy(the_config.ControlFilename, name); }
+void set_control_filename(const char* name) { text::copy(shared_control().ControlFilename, name); }
 
 void set_view_angles(float first, float second) {
     the_config.SysPsi = first;

@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/platform.hpp"
+#include "setup/setup_record.hpp"
 #include "util/outcome.hpp"
 
 namespace zorb {
 
 // Capacities of the text fields, NUL included.
 inline constexpr std::size_t config_directory_size = 80;
-inline constexpr std::size_t control_filename_size = 85;
-inline constexpr std::size_t abc_codes_size = 7;  // three sign-letter pairs
+inline constexpr std::size_t control_filename_size = sizeof machine_control::ControlFilename;
+inline constexpr std::size_t abc_codes_size = sizeof machine_control::ControlABCcodes;  // three sign-letter pairs
 
 // Field forms: texts are NUL-terminated buffers; words and switches hold an
 // index into their word list (-1: word not recognised); bit strings 16 flags.
@@ -33,9 +35,8 @@ struct verifier_config {
     std::int16_t QiroRes;
     std::int16_t TurboRes;
     std::int16_t DefaultControl;
-    // Shared with the setup record: its Control and ABC_modes.
-    char ControlFilename[control_filename_size];
-    char ControlABCcodes[abc_codes_size];
+    // ControlFilename and ControlABCcodes are the machine control's, which
+    // the setup record writes too: see machine_control.
     std::int32_t TurboStep;
     std::int32_t SysStep;
     std::int16_t DefaultUnits;
@@ -55,9 +56,6 @@ struct verifier_config {
     char VideoMode[10];
     std::int16_t StopMode;  // 16 flags, the first written flag is the top bit
     std::int16_t GoMode;    // never read nor written
-
-    // Where CONFIG.INI lives, ending in a separator.
-    char directory[config_directory_size];
 };
 
 verifier_config& config();
@@ -75,9 +73,16 @@ enum class config_kind : int {
     units = 8,
 };
 
+// The record a key's field lives in.
+enum class config_record : int {
+    configuration,    // verifier_config
+    machine_control,  // machine_control, shared with the setup record
+};
+
 struct config_key {
     const char* key;           // as written in the file, case-sensitive
-    std::size_t offset;        // of the field in verifier_config
+    config_record record;
+    std::size_t offset;        // of the field in its record
     std::size_t size;          // of the field, bytes
     config_kind kind;
     const char* value_format;  // of a written value; a trailing "\n" leaves a blank line
@@ -120,6 +125,22 @@ void normalize_config();
 // Every field with a default gets it; the drives are the current drive.
 void default_config();
 
+// CONFIG.INI and the new file written beside it, in the directory Qiro
+// keeps it in.
+inline constexpr const char config_file_name[] = "CONFIG.INI";
+inline constexpr const char new_config_file_name[] = "CONFIG.TMP";
+inline constexpr std::size_t config_path_size = config_directory_size + sizeof config_file_name - 1;
+
+struct config_paths {
+    char directory[config_directory_size];  // ending in a separator
+    char file[config_path_size];            // CONFIG.INI
+    char new_file[config_path_size];        // CONFIG.TMP
+};
+
+// The paths in directory (ending in a separator); false when the directory
+// does not fit its field.
+bool make_config_paths(const char* directory, config_paths& paths);
+
 // What read_config met.
 enum class config_read {
     read,        // the file, repaired; keys it lacks hold the defaults
@@ -132,29 +153,36 @@ enum class config_read {
                  // Windows): not read, nothing changed; it may be free soon
 };
 
-// Reads <directory>CONFIG.INI (mode "r+", as it will be rewritten) into the
-// configuration and repairs it. Only a missing file gives the defaults: the
-// user's own settings are never replaced by them. A line ends at LF, CR LF
-// or a lone CR (an old Mac editor's), so that every key of the file counts.
-config_read read_config();
+// Why CONFIG.INI was not read: one of unreadable .. in_use, with the system's
+// error code (0 when there was no call that gave one).
+struct config_failure {
+    config_read kind;
+    std::uint32_t os_error;
+};
 
-// Rewrites <directory>CONFIG.INI from the configuration: writes
-// <directory>CONFIG.TMP and, once that is complete and closed, puts it in
-// the place of CONFIG.INI. True when the new file is complete and in place;
-// on false an existing CONFIG.INI is left as it was and no CONFIG.TMP stays.
-bool write_config();
+// Whether the file may be read when tried again: another program held it.
+inline bool in_use(const config_failure& why) { return why.kind == config_read::in_use; }
 
-// write_config in two steps, so that the job build puts its files in place
-// only once all of them are written. write_new_config leaves no CONFIG.TMP
-// when it fails; place_new_config leaves CONFIG.TMP for another try when
-// CONFIG.INI is in use, and removes it on any other failure;
-// discard_new_config removes it. Failures name the file with its kind.
-outcome<> write_new_config();
-outcome<> place_new_config();
-void discard_new_config();
+// Reads CONFIG.INI (mode "r+", as it will be rewritten) into the
+// configuration and repairs it: read, or defaulted. Only a missing file
+// gives the defaults: the user's own settings are never replaced by them. A
+// line ends at LF, CR LF or a lone CR (an old Mac editor's), so that every
+// key of the file counts.
+outcome<config_read, config_failure> read_config(const config_paths& paths);
+
+// CONFIG.INI rewritten from the configuration, in two steps, so that the job
+// build puts its files in place only once all of them are written:
+// write_new_config writes CONFIG.TMP complete and closed, and leaves none
+// when it fails; place_new_config puts it in the place of CONFIG.INI (an
+// existing one is left as it was on failure), and leaves it for another try
+// when CONFIG.INI is in use, else removes it on failure; discard_new_config
+// removes it, tried again while it is in use. Failures name the file with
+// its kind.
+platform::file_outcome<> write_new_config(const config_paths& paths);
+platform::file_outcome<> place_new_config(const config_paths& paths);
+void discard_new_config(const config_paths& paths);
 
 // The job build's values; texts are cut to their field.
-void set_config_directory(const char* directory);
 void set_qiro_input_ext(const char* extension);
 void set_qiro_path(const char* path);
 void set_project_name(const char* name);

@@ -2,15 +2,16 @@
 #include <cstring>
 
 #include "dialog/dialog_items.hpp"
-#include "dialog/job_settings.hpp"
+#include "dialog/dialog_state.hpp"
 #include "dialog/nci_choice.hpp"
+#include "dialog/report.hpp"
 #include "dialog/session.hpp"
 #include "dialog/stock_drawing.hpp"
-#include "toolpath/nci_fit.hpp"
-#include "toolpath/stock_box.hpp"
 #include "host/exports.hpp"
 #include "host/services.hpp"
+#include "job/job_settings.hpp"
 #include "run/verification_run.hpp"
+#include "toolpath/stock_box.hpp"
 #include "util/text.hpp"
 
 extern "C" {
@@ -22,9 +23,19 @@ namespace zorb {
 
 namespace {
 
-// Rebuilds the box from the toolpath; true when the box is valid.
-bool measure_toolpath(job_settings& record) {
-    return fit_stock_to_toolpath(record, record.nci_path, no_dialog, true);
+// The axis of a size item: 0 X, 1 Y, 2 Z.
+int axis_of(std::uint16_t item) {
+    return item - dialog_item::size_x;
+}
+
+// The axis of a letter (either case): 0 X, 1 Y, 2 Z, -1 for any other.
+int axis_of_letter(char axis) {
+    switch (axis) {
+    case 'X': case 'x': return 0;
+    case 'Y': case 'y': return 1;
+    case 'Z': case 'z': return 2;
+    default: return -1;
+    }
 }
 
 // What follows a new file, typed or chosen: it becomes the job, and the
@@ -70,46 +81,30 @@ void file_name_typed(job_settings& record, const contract::item_record& item) {
 }
 
 void choose_file(job_settings& record, const contract::item_record& item) {
-    std::uint8_t chosen = 0;
-    choose_nci_file(record.nci_path, &chosen);
-    if (chosen == 0) return;
-    after_new_file(record, item);
+    const outcome<bool> chosen = choose_nci_file(record.nci_path);
+    if (!chosen) report_failure(chosen.why());
+    else if (*chosen) after_new_file(record, item);
 }
 
 // The item shows the box's size again, in place of a size it ignored.
-void show_stock_size(const contract::item_record& item, char axis) {
-    dlg_real = stock_size(axis);
+void show_stock_size(const contract::item_record& item) {
+    dlg_real = stock_size("XYZ"[axis_of(item.item)]);
     host::set_item(item.handle, item.item, contract::item_state::redisplay);
 }
 
-char axis_of(std::uint16_t item) {
-    switch (item) {
-    case dialog_item::size_x: return 'X';
-    case dialog_item::size_y: return 'Y';
-    default: return 'Z';
-    }
-}
-
+// A size typed for one axis: the box takes it about its centre, and that
+// axis's margins go (the size is the whole stock's).
 void set_stock_size(job_settings& record, const contract::item_record& item) {
     const double size = dlg_real;
     if (!(size > 0.0) || !is_usable_length(size)) {
-        show_stock_size(item, axis_of(item.item));
+        show_stock_size(item);
         return;
     }
-    switch (item.item) {
-    case dialog_item::size_x:
-        resize_stock_box(record, size, 0.0, 0.0);
-        record.margin_x_min = record.margin_x_max = 0.0;
-        break;
-    case dialog_item::size_y:
-        resize_stock_box(record, 0.0, size, 0.0);
-        record.margin_y_min = record.margin_y_max = 0.0;
-        break;
-    default:
-        resize_stock_box(record, 0.0, 0.0, size);
-        record.margin_z_top = record.margin_z_bottom = 0.0;
-        break;
-    }
+    const int axis = axis_of(item.item);
+    double lengths[3] = {0.0, 0.0, 0.0};
+    lengths[axis] = size;
+    resize_stock_box(record, lengths[0], lengths[1], lengths[2]);
+    record.*box_axes[axis].margin_low = record.*box_axes[axis].margin_high = 0.0;
     record.box_source = job_settings::box_set_by_hand;
     show_record_in_dialog(item);
 }
@@ -141,6 +136,13 @@ void box_picked(job_settings& record, const contract::item_record& item) {
     show_record_in_dialog(item);
 }
 
+// The verification run, its failures told in the order they happened.
+void run_and_tell() {
+    const outcome<done_t, run_failures> ran = run_verifier();
+    if (ran) return;
+    for (int i = 0; i < ran.why().count; ++i) report_failure(ran.why().told[i]);
+}
+
 void work_item(const contract::item_record& item) {
     job_settings& record = settings();
     switch (item.item) {
@@ -163,7 +165,7 @@ void work_item(const contract::item_record& item) {
         draw_stock_box(record, current_dialog(), screen_redraw::yes);
         show_record_in_dialog(item);
         break;
-    case dialog_item::run: run_verifier(); break;  // it tells the user of any failure
+    case dialog_item::run: run_and_tell(); break;
     case dialog_item::move_box: move_stock_box(record, current_dialog()); break;
     default: break;  // 13, 14 and numbers outside the dialog
     }
@@ -174,29 +176,20 @@ void work_item(const contract::item_record& item) {
 // An axis the box does not have yet (a toolpath without a feed move) shows
 // 0, not the 2e38 between the empty box's limits: there is a size to type.
 double stock_size(char axis) {
+    const int a = axis_of_letter(axis);
+    if (a < 0) return 0.0;
     const job_settings& r = settings();
-    switch (axis) {
-    case 'X':
-    case 'x':
-        if (!axis_is_set(r.x_min, r.x_max)) return 0.0;
-        return std::fabs(r.x_min - r.x_max) + r.margin_x_min + r.margin_x_max;
-    case 'Y':
-    case 'y':
-        if (!axis_is_set(r.y_min, r.y_max)) return 0.0;
-        return std::fabs(r.y_min - r.y_max) + r.margin_y_min + r.margin_y_max;
-    case 'Z':
-    case 'z':
-        if (!axis_is_set(r.z_bottom, r.z_top)) return 0.0;
-        return std::fabs(r.z_top - r.z_bottom) + r.margin_z_top + r.margin_z_bottom;
-    default: return 0.0;
-    }
+    const box_axis_fields& f = box_axes[a];
+    if (!axis_is_set(r.*f.low, r.*f.high)) return 0.0;
+    return std::fabs(r.*f.high - r.*f.low) + r.*f.margin_low + r.*f.margin_high;
 }
 
 void show_record_in_dialog(const contract::item_record& item) {
     using namespace contract::item_state;
     const job_settings& r = settings();
     const contract::dialog_handle handle = item.handle;
-    for (std::int32_t n = 1; n <= 12; ++n) {
+    // Items 1 to 12: the last, the box button, ends the items that show values.
+    for (std::int32_t n = dialog_item::file_name; n <= dialog_item::show_box; ++n) {
         switch (n) {
         case dialog_item::file_name:
             text::copy(dlg_string, r.nci_path);

@@ -3,25 +3,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialog/job_settings.hpp"
+#include "dialog/dialog_state.hpp"
 #include "dialog/stock_drawing.hpp"
 #include "host/exports.hpp"
 #include "host/services.hpp"
+#include "job/job_settings.hpp"
 #include "platform/platform.hpp"
-#include "run/verification_run.hpp"
+#include "run/run_texts.hpp"
 #include "util/text.hpp"
 
 namespace zorb {
 
 namespace {
-
-// nci_path holds 79 characters: a longer path would be cut and then name no
-// file at all.
-constexpr const char* text_path_too_long = "NCI file path longer than 79 characters!";
-// A folder the code page cannot spell, with no short form that it can.
-constexpr const char* text_no_full_path = "can't make the NCI file's full path!";
-// A path in Windows' device namespace with no drive letter or server.
-constexpr const char* text_no_plain_path = "%s is no plain path: choose the file by its drive letter!";
 
 // A path in Windows' own namespaces ("\\?\D:\JOBS", "\\.\UNC\server\share")
 // in its plain form (D:\JOBS, \\server\share), which Qiro and CONFIG.INI
@@ -51,12 +44,13 @@ outcome<> make_nci_path(const char* name, char (&path)[contract::path_size]) {
     return done;
 }
 
-void choose_nci_file(char* path, std::uint8_t* ok) {
+outcome<bool> choose_nci_file(char (&path)[contract::path_size]) {
     char proposal[contract::path_size];
     text::copy(proposal, path);
+    std::uint8_t chosen = 0;
     std::FILE* stream = host::pick_file(current_dialog(), host::nci_directory(), proposal,
-                                        host::nci_extension(), "r", ok);
-    if (*ok == 0) return;
+                                        host::nci_extension(), "r", &chosen);
+    if (chosen == 0) return false;
     proposal[sizeof proposal - 1] = '\0';
     // The host's NCI stream goes through an open/closed cycle, as if the
     // host had opened the file itself; nothing keeps it open.
@@ -65,12 +59,9 @@ void choose_nci_file(char* path, std::uint8_t* ok) {
     if (stream != nullptr) host::fclose(stream);
     *host::nci_open() = 0;
     char full[contract::path_size];
-    if (const outcome<> made = make_nci_path(proposal, full); !made) {
-        report_failure(made.why());
-        *ok = 0;
-        return;
-    }
-    text::copy(path, contract::path_size, full);
+    if (const outcome<> made = make_nci_path(proposal, full); !made) return made.why();
+    text::copy(path, full);
+    return true;
 }
 
 void name_part(char* text, std::size_t size) {

@@ -5,20 +5,20 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "util/outcome.hpp"
 #include "zorb/host_contract.hpp"
 
 namespace zorb {
 
 // Lets the user choose the NCI file with the host's chooser, parented to the
-// current dialog. path (80 characters) holds the proposal (a path or a
-// pattern) on entry and the chosen full path when ok comes back non-zero; a
-// cancel leaves it unchanged. A chosen path the host gave relative is made
-// full; one that cannot be is reported and taken as a cancel. The chooser's
-// stream is handed to the host's NCI stream and closed again at once: the
-// toolpath is read later by path.
-void choose_nci_file(char* path, std::uint8_t* ok);
+// current dialog. path holds the proposal (a path or a pattern) on entry and
+// the chosen full path when the answer is true; a cancel (false) leaves it
+// unchanged. A chosen path the host gave relative is made full; one that
+// cannot be fails, with path unchanged. The chooser's stream is handed to
+// the host's NCI stream and closed again at once: the toolpath is read later
+// by path.
+outcome<bool> choose_nci_file(char (&path)[contract::path_size]);
 
 // Makes name (an NCI file's name as the host completed it, relative or
 // not) the full path that nci_path holds: relative to the current directory,

@@ -1,12 +1,12 @@
 #include "dialog/session.hpp"
 
-#include "dialog/job_settings.hpp"
+#include "dialog/dialog_state.hpp"
 #include "dialog/nci_choice.hpp"
-#include "dialog/parameter_file.hpp"
+#include "dialog/report.hpp"
 #include "dialog/stock_drawing.hpp"
-#include "toolpath/nci_fit.hpp"
-#include "host/exports.hpp"
 #include "host/services.hpp"
+#include "job/parameter_file.hpp"
+#include "toolpath/nci_fit.hpp"
 #include "util/text.hpp"
 
 namespace zorb {
@@ -17,9 +17,11 @@ constexpr const char* dialog_name = "zorb";
 
 // Restores the last settings and lets the user choose the NCI file; false
 // when no file was chosen.
-bool prepare_job(job_settings& record, std::uint8_t* confirmed) {
+bool prepare_job(job_settings& record) {
     if (host::file_exists(parameter_file_name) != 0) {
-        parameter_file(parameter_read, record, confirmed);
+        // One that cannot be opened leaves the record at its defaults (the
+        // step kept): nothing to restore, nothing to tell.
+        [[maybe_unused]] const platform::file_outcome<> restored = parameter_file(parameter_read, record);
     } else {
         reset_job_settings(record, true);
         text::format(record.nci_path, sizeof record.nci_path, "%s%s%s", host::nci_directory(),
@@ -29,17 +31,26 @@ bool prepare_job(job_settings& record, std::uint8_t* confirmed) {
         text::format(record.nci_path, sizeof record.nci_path, "%s*%s", host::nci_directory(),
                      host::nci_extension());
 
-    choose_nci_file(record.nci_path, confirmed);
-    if (*confirmed == 0) return false;
-    return host::file_exists(record.nci_path) != 0;
+    const outcome<bool> chosen = choose_nci_file(record.nci_path);
+    if (!chosen) {
+        report_failure(chosen.why());
+        return false;
+    }
+    return *chosen && host::file_exists(record.nci_path) != 0;
 }
 
 }  // namespace
 
+bool measure_toolpath(job_settings& record) {
+    return fit_stock_to_toolpath(record, record.nci_path);
+}
+
 void show_job(job_settings& record, contract::dialog_handle dialog) {
     take_nci_file(record);
     hide_dialog(dialog);
-    fit_stock_to_toolpath(record, record.nci_path, no_dialog, true);
+    // Drawn whether or not the toolpath gave a valid box: the user sees
+    // what there is.
+    [[maybe_unused]] const bool valid = measure_toolpath(record);
     draw_stock_box(record, no_dialog, screen_redraw::yes);
     show_toolpath(record.nci_path);
     show_dialog(dialog);
@@ -48,9 +59,10 @@ void show_job(job_settings& record, contract::dialog_handle dialog) {
 void run_session(std::int32_t mode, std::uint8_t* confirmed) {
     job_settings& record = settings();
     const contract::dialog_handle outer_dialog = current_dialog();
+    *confirmed = 0;
 
     if (mode == session_mode_entry) {
-        if (!prepare_job(record, confirmed)) return;
+        if (!prepare_job(record)) return;
         show_job(record, no_dialog);
     }
 

@@ -1,5 +1,6 @@
 #include "dialog/stock_drawing.hpp"
 
+#include "dialog/dialog_state.hpp"
 #include "dialog/nci_choice.hpp"
 #include "host/services.hpp"
 #include "util/text.hpp"
@@ -9,6 +10,15 @@ namespace zorb {
 namespace {
 
 constexpr std::int32_t every_entity_type = 0x1FFF;
+
+// The move menu's entries: 1 to 6 move the box by the step, + then - along
+// X, Y and Z; 7 and 9 do nothing.
+constexpr std::int16_t last_move_entry = 6;
+constexpr std::int16_t entry_show_toolpath = 8;
+constexpr std::int16_t entry_new_step = 10;
+
+// What each axis's moves add up to, X, Y, Z.
+constexpr double move_totals::* const moved_along[3] = {&move_totals::x, &move_totals::y, &move_totals::z};
 constexpr double smallest_step = 0.0001;
 constexpr double largest_step = 9.999999999999998e37;  // just below 1.0e38
 
@@ -138,30 +148,21 @@ void move_stock_box(job_settings& record, contract::dialog_handle handle) {
         host::show_menu(contract::text::move_menu, contract::move_menu_entries);
         host::get_menu_choice(&choice);
 
-        const double step = record.nudge_step;
-        bool moved = true;
-        switch (choice) {
-        case 1: record.x_min += step; record.x_max += step; totals.x += step; break;
-        case 2: record.x_min -= step; record.x_max -= step; totals.x -= step; break;
-        case 3: record.y_min += step; record.y_max += step; totals.y += step; break;
-        case 4: record.y_min -= step; record.y_max -= step; totals.y -= step; break;
-        case 5: record.z_top += step; record.z_bottom += step; totals.z += step; break;
-        case 6: record.z_top -= step; record.z_bottom -= step; totals.z -= step; break;
-        case 8:
-            moved = false;
+        if (choice >= 1 && choice <= last_move_entry) {
+            const int axis = (choice - 1) / 2;
+            const double step = choice % 2 == 1 ? record.nudge_step : -record.nudge_step;
+            record.*box_axes[axis].low += step;
+            record.*box_axes[axis].high += step;
+            totals.*moved_along[axis] += step;
+            draw_stock_box(record, no_dialog, screen_redraw::no);
+        } else if (choice == entry_show_toolpath) {
             show_toolpath(record.nci_path);
-            break;
-        case 10: {
-            moved = false;
+        } else if (choice == entry_new_step) {
             std::uint8_t ok = 0;
             host::input_real(contract::text::move_label, smallest_step, largest_step, &record.nudge_step, &ok);
             text::format(prompt, sizeof prompt, "%s: %.4lf", label, record.nudge_step);
             show_prompt_text(prompt);
-            break;
         }
-        default: moved = false; break;  // 7, 9 and anything else
-        }
-        if (moved) draw_stock_box(record, no_dialog, screen_redraw::no);
     } while (choice < contract::menu_done);
     show_dialog(handle);
 }

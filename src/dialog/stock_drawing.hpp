@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 
 namespace zorb {
 

@@ -9,6 +9,37 @@
 
 namespace zorb::platform {
 
+// What a file or directory operation met, as Windows tells it. POSIX has no
+// sharing violations: there a file is never `in_use`.
+enum class file_fault {
+    missing,    // no such file or directory
+    read_only,  // the read-only mark, or no access
+    in_use,     // open elsewhere without sharing (Qiro, a virus scanner)
+    other,
+};
+
+// Why an operating-system call failed: the kind, the system's own error
+// code (GetLastError, errno; 0 when the kind was told without a call) and
+// the path it concerns. The step that called it gives it the words the user
+// reads.
+struct file_failure {
+    file_fault fault;
+    std::uint32_t os_error;
+    char path[failure_path_size];
+};
+template <class T = done_t>
+using file_outcome = outcome<T, file_failure>;
+
+// Whether a failure may pass when tried again: the file is in use.
+inline bool in_use(const file_failure& why) { return why.fault == file_fault::in_use; }
+
+// A file_failure naming path (cut to fit).
+inline file_failure file_fail(const char* path, file_fault fault, std::uint32_t os_error) {
+    file_failure why{fault, os_error, {}};
+    text::copy(why.path, path);
+    return why;
+}
+
 // The current directory into buffer (size characters with the NUL). False on
 // failure or when it does not fit; the buffer is then left terminated.
 bool current_directory(char* buffer, std::size_t size);
@@ -57,36 +88,37 @@ bool change_directory(const char* path);
 // replaces it on POSIX and under Wine). On failure `to` is untouched, and
 // the failure names `to` with the kind Windows gave (in_use: `from` or `to`
 // is open elsewhere without sharing).
-outcome<> replace_file(const char* from, const char* to);
+file_outcome<> replace_file(const char* from, const char* to);
 
 // Deletes a file; the failure (none there, too) names it with its kind.
-outcome<> remove_file(const char* path);
+file_outcome<> remove_file(const char* path);
 
 // replace_file and remove_file, tried again while the file is in use: the
 // steps that undo a failed run or tidy up after one meet a virus scanner as
 // often as the steps forward.
-outcome<> replace_file_retried(const char* from, const char* to);
-outcome<> remove_file_retried(const char* path);
+file_outcome<> replace_file_retried(const char* from, const char* to);
+file_outcome<> remove_file_retried(const char* path);
 
 // Whether the file could be opened now for reading and writing, as a
 // rewrite opens it, sharing both with other readers and writers; closed
 // again at once. The failure names the file with its kind: in_use when
 // another program holds it open without sharing (never on POSIX).
-outcome<> try_open(const char* path);
+file_outcome<> try_open(const char* path);
 
 // Waits the given time, milliseconds, before an operation is tried again.
 void pause(unsigned milliseconds);
 
 // A step on a file in use (Qiro still closing it, a virus scanner looking at
 // a new file) is tried again, for about a second in all, before its failure
-// stands. Any other failure stands at once.
+// stands. Any other failure stands at once. A step's failure type tells
+// in_use(why) (found beside the type).
 inline constexpr int in_use_tries = 10;
 inline constexpr unsigned in_use_pause_ms = 100;
 
 template <class Step>
 auto retried(Step step) {
     auto result = step();
-    for (int i = 1; i < in_use_tries && !result && result.why().fault == file_fault::in_use; ++i) {
+    for (int i = 1; i < in_use_tries && !result && in_use(result.why()); ++i) {
         pause(in_use_pause_ms);
         result = step();
     }
@@ -123,9 +155,9 @@ struct file_identity {
 bool identify_file(const char* path, file_identity& identity);
 
 // Starts a program without waiting for it, the way WinExec does: the command
-// line's program, quoted when it holds blanks, with no arguments. Returns
-// WinExec's result: above 31 when the program was started.
-unsigned start_program(const char* command_line, int show_mode);
+// line's program, quoted when it holds blanks, with no arguments, in a
+// normal window. The failure names the command line.
+file_outcome<> start_program(const char* command_line);
 
 // Upper-case letter of the current directory's drive ('C' when it cannot be
 // told).

@@ -1,6 +1,6 @@
 // POSIX stand-in for the Win32 calls: Windows-style paths through the shared
-// drive mapping, and a WinExec that looks the program up in the current
-// directory and leaves it running on its own.
+// drive mapping, and a program start that looks the program up in the
+// current directory and leaves it running on its own.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -20,11 +20,6 @@
 namespace zorb::platform {
 
 namespace {
-
-// WinExec's results for a start that failed.
-constexpr unsigned file_not_found = 2;
-constexpr unsigned out_of_resources = 0;
-constexpr unsigned started = 33;
 
 // Program name of a command line: up to the first blank, quotes removed.
 std::string program_of(const char* command_line) {
@@ -109,27 +104,39 @@ bool change_directory(const char* path) {
     return !native.empty() && ::chdir(native.c_str()) == 0;
 }
 
-outcome<> replace_file(const char* from, const char* to) {
+// A failure of the last call, by its errno.
+file_failure failed_call(const char* path) {
+    const int error = errno;
+    return file_fail(path, fault_of(error), static_cast<std::uint32_t>(error));
+}
+
+// A path on a drive that is not mapped: no such path, as Windows says.
+file_failure no_drive(const char* path) {
+    return file_fail(path, file_fault::missing, ENOENT);
+}
+
+file_outcome<> replace_file(const char* from, const char* to) {
     const std::string native_from = path_map::to_native(from);
     const std::string native_to = path_map::to_native(to);
-    if (native_from.empty() || native_to.empty()) return fail("", to, file_fault::missing);
-    if (state_of(to) == path_state::read_only) return fail("", to, file_fault::read_only);
-    if (std::rename(native_from.c_str(), native_to.c_str()) != 0) return fail("", to, fault_of(errno));
+    if (native_from.empty() || native_to.empty()) return no_drive(to);
+    // Windows refuses to replace a read-only file; rename does not.
+    if (state_of(to) == path_state::read_only) return file_fail(to, file_fault::read_only, EACCES);
+    if (std::rename(native_from.c_str(), native_to.c_str()) != 0) return failed_call(to);
     return done;
 }
 
-outcome<> remove_file(const char* path) {
+file_outcome<> remove_file(const char* path) {
     const std::string native = path_map::to_native(path);
-    if (native.empty()) return fail("", path, file_fault::missing);
-    if (::unlink(native.c_str()) != 0) return fail("", path, fault_of(errno));
+    if (native.empty()) return no_drive(path);
+    if (::unlink(native.c_str()) != 0) return failed_call(path);
     return done;
 }
 
-outcome<> try_open(const char* path) {
+file_outcome<> try_open(const char* path) {
     const std::string native = path_map::to_native(path);
-    if (native.empty()) return fail("", path, file_fault::missing);
+    if (native.empty()) return no_drive(path);
     const int file = ::open(native.c_str(), O_RDWR | O_CLOEXEC);
-    if (file < 0) return fail("", path, fault_of(errno));
+    if (file < 0) return failed_call(path);
     ::close(file);
     return done;
 }
@@ -157,22 +164,24 @@ bool short_path(const char* /*path*/, char* buffer, std::size_t size) {
     return false;
 }
 
-unsigned start_program(const char* command_line, int /*show_mode*/) {
+file_outcome<> start_program(const char* command_line) {
     const std::string program = program_of(command_line);
-    if (program.empty()) return file_not_found;
+    if (program.empty()) return file_fail(command_line, file_fault::missing, ENOENT);
     const std::string native = path_map::to_native(program);
-    if (native.empty() || ::access(native.c_str(), X_OK) != 0) return file_not_found;
+    if (native.empty()) return no_drive(command_line);
+    if (::access(native.c_str(), X_OK) != 0) return failed_call(command_line);
 
     // The child reports a failed exec through a close-on-exec pipe; it forks
     // the program off and exits at once, so the program is reparented and
     // never becomes our zombie.
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return out_of_resources;
+    if (::pipe2(report, O_CLOEXEC) != 0) return failed_call(command_line);
     const pid_t child = ::fork();
     if (child < 0) {
+        const file_failure why = failed_call(command_line);
         ::close(report[0]);
         ::close(report[1]);
-        return out_of_resources;
+        return why;
     }
     if (child == 0) {
         ::close(report[0]);
@@ -197,8 +206,9 @@ unsigned start_program(const char* command_line, int /*show_mode*/) {
     }
     ::close(report[0]);
     const bool forked = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!forked) return out_of_resources;
-    return got > 0 ? file_not_found : started;
+    if (!forked) return file_fail(command_line, file_fault::other, EAGAIN);
+    if (got > 0) return file_fail(command_line, fault_of(error), static_cast<std::uint32_t>(error));
+    return done;
 }
 
 char current_drive() {

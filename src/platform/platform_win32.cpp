@@ -21,9 +21,9 @@ bool current_directory(char* buffer, std::size_t size) {
 
 namespace {
 
-// The kind of the last failed call, as GetLastError tells it.
-file_fault last_fault() {
-    switch (::GetLastError()) {
+// The kind of a failed call's error, as GetLastError tells it.
+file_fault fault_of(DWORD error) {
+    switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_DRIVE: return file_fault::missing;
@@ -168,10 +168,9 @@ file_fault refusal_of_unmarked(const char* path) {
 // The kind of a refused move or delete of these files (to may be null).
 // Windows says "access denied" for a read-only mark and for a file held open
 // elsewhere alike: the mark tells them apart.
-file_fault move_fault(const char* from, const char* to) {
-    const bool access_denied = ::GetLastError() == ERROR_ACCESS_DENIED;
-    const file_fault fault = last_fault();
-    if (!access_denied) return fault;
+file_fault move_fault(DWORD error, const char* from, const char* to) {
+    const file_fault fault = fault_of(error);
+    if (error != ERROR_ACCESS_DENIED) return fault;
     const path_state from_state = state_of(from);
     const path_state to_state = to ? state_of(to) : path_state::missing;
     if (from_state == path_state::read_only || to_state == path_state::read_only) return file_fault::read_only;
@@ -185,23 +184,32 @@ file_fault move_fault(const char* from, const char* to) {
 
 }  // namespace
 
-outcome<> replace_file(const char* from, const char* to) {
-    // Windows refuses to replace a read-only file; Wine does not.
-    if (state_of(to) == path_state::read_only) return fail("", to, file_fault::read_only);
-    if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
-        return fail("", to, move_fault(from, to));
+file_outcome<> replace_file(const char* from, const char* to) {
+    // Windows refuses to replace a read-only file, with "access denied";
+    // Wine does not.
+    if (state_of(to) == path_state::read_only) return file_fail(to, file_fault::read_only, ERROR_ACCESS_DENIED);
+    if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+        const DWORD error = ::GetLastError();
+        return file_fail(to, move_fault(error, from, to), error);
+    }
     return done;
 }
 
-outcome<> remove_file(const char* path) {
-    if (::DeleteFileA(path) == 0) return fail("", path, move_fault(path, nullptr));
+file_outcome<> remove_file(const char* path) {
+    if (::DeleteFileA(path) == 0) {
+        const DWORD error = ::GetLastError();
+        return file_fail(path, move_fault(error, path, nullptr), error);
+    }
     return done;
 }
 
-outcome<> try_open(const char* path) {
+file_outcome<> try_open(const char* path) {
     const HANDLE file = ::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return fail("", path, last_fault());
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        return file_fail(path, fault_of(error), error);
+    }
     ::CloseHandle(file);
     return done;
 }
@@ -231,8 +239,12 @@ bool short_path(const char* path, char* buffer, std::size_t size) {
     return true;
 }
 
-unsigned start_program(const char* command_line, int show_mode) {
-    return ::WinExec(command_line, static_cast<UINT>(show_mode));
+file_outcome<> start_program(const char* command_line) {
+    // WinExec's results up to 31 are its failures (0: out of memory, else
+    // the system's error code).
+    const UINT result = ::WinExec(command_line, SW_SHOWNORMAL);
+    if (result <= 31) return file_fail(command_line, fault_of(result), result);
+    return done;
 }
 
 char current_drive() {

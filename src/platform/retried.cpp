@@ -3,11 +3,11 @@
 
 namespace zorb::platform {
 
-outcome<> replace_file_retried(const char* from, const char* to) {
+file_outcome<> replace_file_retried(const char* from, const char* to) {
     return retried([&] { return replace_file(from, to); });
 }
 
-outcome<> remove_file_retried(const char* path) {
+file_outcome<> remove_file_retried(const char* path) {
     return retried([&] { return remove_file(path); });
 }
 

@@ -1,7 +1,7 @@
 #include "run/job_build.hpp"
 
 #include "config/verifier_config.hpp"
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "run/job_files.hpp"
 #include "run/run_texts.hpp"
 #include "setup/setup_record.hpp"
@@ -18,15 +18,15 @@ constexpr double stock_height_factor = 1.02;
 constexpr double shank_height_factor = 2.0;
 constexpr float drill_alpha = 57.0f;
 constexpr double offset_radius_factor = 0.5;
-constexpr int work_offsets_used = 7;
 
 // The scan of the job's toolpath, and whether it gave a job Qiro can verify.
 outcome<> scan_job(const job_record& job) {
-    switch (scan_toolpath(job.job_nci_path)) {
-        case scan_read: break;
-        // Qiro would verify it with tools missing.
-        case scan_too_many_tools: return fail(text_too_many_tools);
-        default: return fail(text_setup_failed, job.job_nci_path);
+    if (const outcome<done_t, scan_fault> scanned = scan_toolpath(job.job_nci_path); !scanned) {
+        switch (scanned.why()) {
+            case scan_fault::not_opened: return fail(text_setup_failed, job.job_nci_path);
+            // Qiro would verify it with tools missing.
+            case scan_fault::too_many_tools: return fail(text_too_many_tools);
+        }
     }
     if (scan_results().tool_count > 0) return done;
     return fail(text_no_tool);
@@ -56,8 +56,7 @@ void fill_setup_record(std::int32_t job_inch_flag) {
     r.SpindleOrigin.x = scan.first_x;
     r.SpindleOrigin.y = scan.first_y;
 
-    r.n_AuxCoords = work_offsets_used;
-    for (int i = 0; i < work_offsets_used; ++i) r.work_offsets[i] = {0, 0, 0};
+    for (std::size_t i = 0; i < work_offsets_cleared; ++i) r.work_offsets[i] = {0, 0, 0};
 
     // Tool 0 is the holder and keeps its reset values; the scan's tools
     // follow in table order.
@@ -84,28 +83,30 @@ void fill_setup_record(std::int32_t job_inch_flag) {
     }
 }
 
-outcome<qiro_command> build_job(const chosen_file* chosen) {
+outcome<qiro_command> build_job(const chosen_file& chosen) {
     const outcome<job_plan> planned = plan_job();
     if (!planned) return planned.why();
     const job_plan& plan = *planned;
 
     reset_toolpath_scan(plan.job.job_inch_flag);
-    // The setup file carries ABC_modes as this reset leaves it ("+A+B+C"). It
-    // is also the configuration's ControlABCcodes, which CONFIG.INI's read
-    // replaces only after the setup file is written.
+    // The setup file carries ABC_modes as this reset leaves it ("+A+B+C");
+    // CONFIG.INI's read replaces it only after the setup file is written.
     reset_setup_record();
     if (const outcome<> scanned = scan_job(plan.job); !scanned) return scanned.why();
     if (const outcome<> same = check_qiro_reads_chosen_file(plan, chosen); !same) return same.why();
 
     fill_setup_record(plan.job.job_inch_flag);
-    // The setup file's Control: set before the setup file is written, as the
-    // configuration's read replaces it (edit_config sets it again).
+    // The setup file's Control; CONFIG.INI's read replaces it, and
+    // edit_config sets it again.
     set_control_filename(plan.paths.control_file);
     job_files files(plan.paths);
-    if (const outcome<> written = files.write_setup_file(); !written) return written.why();
-    if (const outcome<> edited = edit_config(plan.paths); !edited) return edited.why();
-    if (const outcome<> written = files.write_config_file(); !written) return written.why();
-    if (const outcome<> placed = files.put_in_place(); !placed) return placed.why();
+    const auto setup_written = files.write_setup_file();
+    if (!setup_written) return setup_written.why();
+    const auto edited = files.edit_config(*setup_written);
+    if (!edited) return edited.why();
+    const auto config_written = files.write_config_file(*edited);
+    if (!config_written) return config_written.why();
+    if (const outcome<> placed = files.put_in_place(*config_written); !placed) return placed.why();
 
     qiro_command command{};
     text::copy(command.line, plan.program);

@@ -13,7 +13,7 @@ namespace zorb {
 
 // The command line that starts Qiro's own program.
 struct qiro_command {
-    char line[job_path_size];
+    char line[qiro::path_size];
 };
 
 // Builds the job with the verifier directory as the current directory, in
@@ -21,9 +21,8 @@ struct qiro_command {
 // the configuration, the files put in place. On failure nothing is left for
 // Qiro to start on, and the job files that were there are as they were; the
 // failure is for the caller to tell. chosen is the file the user chose, told
-// where it was chosen; without it, the job's NCI path is told from the
-// current directory.
-outcome<qiro_command> build_job(const chosen_file* chosen = nullptr);
+// where it was chosen (identify_chosen_file).
+outcome<qiro_command> build_job(const chosen_file& chosen);
 
 // The setup record from the job settings, the last scan and the inch flag.
 void fill_setup_record(std::int32_t job_inch_flag);

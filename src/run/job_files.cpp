@@ -14,26 +14,35 @@ namespace {
 constexpr double degrees_per_radian = 57.29577951308233;
 constexpr double first_angle_offset = -90.0;
 
+using platform::file_fault;
+using platform::file_failure;
 using platform::retried;
 using platform::replace_file_retried;
 using platform::remove_file_retried;
 
 // A file that could not be written or put in place, told by the name the
 // user knows it by.
-failure not_written(const failure& why, const char* path) {
-    return fail(why.fault == file_fault::in_use ? text_in_use : text_cannot_write, path, why.fault);
+failure not_written(const file_failure& why, const char* path) {
+    return fail(why.fault == file_fault::in_use ? text_in_use : text_cannot_write, path, why.os_error);
 }
 
-outcome<> read_config_file(const job_paths& paths) {
-    switch (read_config()) {
+// Why CONFIG.INI was not read, told by its path.
+failure not_read(const config_failure& why, const char* path) {
+    switch (why.kind) {
+        case config_read::read_only: return fail(text_cannot_write, path, why.os_error);
+        case config_read::no_key: return fail(text_not_text, path, why.os_error);
+        case config_read::in_use: return fail(text_in_use, path, why.os_error);
+        case config_read::unreadable:
         case config_read::read:
-        case config_read::defaulted: return done;
-        case config_read::read_only: return fail(text_cannot_write, paths.config_file, file_fault::read_only);
-        case config_read::no_key: return fail(text_not_text, paths.config_file);
-        case config_read::in_use: return fail(text_in_use, paths.config_file, file_fault::in_use);
-        case config_read::unreadable: break;
+        case config_read::defaulted: break;
     }
-    return fail(text_cannot_read, paths.config_file);
+    return fail(text_cannot_read, path, why.os_error);
+}
+
+// Clean-up after a failure: what stays is written afresh by the next run,
+// and the failure already told is what the user must know.
+void remove_if_there(const char* path) {
+    [[maybe_unused]] const platform::file_outcome<> removed = remove_file_retried(path);
 }
 
 }  // namespace
@@ -49,69 +58,65 @@ view_angles current_view_angles() {
             numbers::to_float(b * degrees_per_radian)};
 }
 
-outcome<> edit_config(const job_paths& paths) {
-    set_config_directory(paths.config_directory);
-    // The read replaces ControlFilename and ControlABCcodes with the file's
-    // values; both are the setup record's too, so the setup file has been
-    // written before. ControlABCcodes keeps the file's value (repaired).
-    if (const outcome<> read = retried([&] { return read_config_file(paths); }); !read) return read;
-    set_qiro_input_ext(paths.nci.extension);
-    set_qiro_path(paths.nci.directory);
-    set_project_name(paths.project_name);
-    set_rvp_filename(paths.rvp_filename);
-    // Again, after the read: Qiro is to use the job's control file.
-    set_control_filename(paths.control_file);
+job_files::~job_files() {
+    if (setup_written_) remove_if_there(paths_.new_setup_file);
+    if (config_written_) discard_new_config(paths_.config);
+}
+
+outcome<job_files::setup_written> job_files::write_setup_file() {
+    setup_written_ = true;  // a part written before a failure goes too
+    const platform::file_outcome<> written = retried([&] { return zorb::write_setup_file(paths_.new_setup_file); });
+    if (!written) return not_written(written.why(), paths_.setup_file_shown);
+    return setup_written{};
+}
+
+outcome<job_files::config_edited> job_files::edit_config(setup_written) {
+    // The read replaces ControlFilename and ControlABCcodes, the machine
+    // control that the setup file has written; ControlABCcodes keeps the
+    // file's value (repaired).
+    const outcome<config_read, config_failure> read = retried([&] { return read_config(paths_.config); });
+    if (!read) return not_read(read.why(), paths_.config.file);
+    set_qiro_input_ext(paths_.nci.extension);
+    set_qiro_path(paths_.nci.directory);
+    set_project_name(paths_.project_name);
+    set_rvp_filename(paths_.rvp_filename);
+    // Qiro is to use the job's control file, whatever the file held.
+    set_control_filename(paths_.control_file);
     const view_angles angles = current_view_angles();
     set_view_angles(angles.first, angles.second);
-    return done;
+    return config_edited{};
 }
 
-job_files::~job_files() {
-    if (setup_written_) (void)remove_file_retried(paths_.new_setup_file);
-    if (config_written_) discard_new_config();
-}
-
-outcome<> job_files::write_setup_file() {
-    setup_written_ = true;  // a part written before a failure goes too
-    const outcome<> written = retried([&]() -> outcome<> {
-        if (write_setup_record(paths_.new_setup_file)) return done;
-        // Held by another program: a virus scanner looking at the last one.
-        const outcome<> open = platform::try_open(paths_.new_setup_file);
-        return fail("", paths_.new_setup_file, open ? file_fault::other : open.why().fault);
-    });
-    if (!written) return not_written(written.why(), paths_.setup_file_shown);
-    return done;
-}
-
-outcome<> job_files::write_config_file() {
+outcome<job_files::config_written> job_files::write_config_file(config_edited) {
     config_written_ = true;
-    const outcome<> written = retried([] { return write_new_config(); });
-    if (!written) return not_written(written.why(), paths_.config_file);
-    return done;
+    const platform::file_outcome<> written = retried([&] { return write_new_config(paths_.config); });
+    if (!written) return not_written(written.why(), paths_.config.file);
+    return config_written{};
 }
 
-outcome<> job_files::put_in_place() {
+outcome<> job_files::put_in_place(config_written) {
     // The last setup file steps aside until CONFIG.INI is in place too, so
     // that a failure can put it back. A read-only one is never replaced, as
     // Windows refuses to.
     const platform::path_state last = platform::state_of(paths_.setup_file);
-    if (last == platform::path_state::read_only)
-        return fail(text_cannot_write, paths_.setup_file_shown, file_fault::read_only);
+    if (last == platform::path_state::read_only) return fail(text_cannot_write, paths_.setup_file_shown);
     const bool step_aside = last == platform::path_state::present;
     if (step_aside) {
-        if (const outcome<> aside = replace_file_retried(paths_.setup_file, paths_.old_setup_file); !aside)
+        if (const platform::file_outcome<> aside = replace_file_retried(paths_.setup_file, paths_.old_setup_file);
+            !aside)
             return not_written(aside.why(), paths_.setup_file_shown);
     }
-    if (const outcome<> placed = replace_file_retried(paths_.new_setup_file, paths_.setup_file); !placed)
+    if (const platform::file_outcome<> placed = replace_file_retried(paths_.new_setup_file, paths_.setup_file);
+        !placed)
         return undone(step_aside, not_written(placed.why(), paths_.setup_file_shown));
     setup_written_ = false;
-    if (const outcome<> placed = retried([] { return place_new_config(); }); !placed) {
+    if (const platform::file_outcome<> placed = retried([&] { return place_new_config(paths_.config); }); !placed) {
         // None before the run: none after it.
-        if (!step_aside) (void)remove_file_retried(paths_.setup_file);
-        return undone(step_aside, not_written(placed.why(), paths_.config_file));
+        if (!step_aside) remove_if_there(paths_.setup_file);
+        return undone(step_aside, not_written(placed.why(), paths_.config.file));
     }
     config_written_ = false;
-    if (step_aside) (void)remove_file_retried(paths_.old_setup_file);
+    if (step_aside) remove_if_there(paths_.old_setup_file);
     return done;
 }
 
@@ -119,8 +124,8 @@ failure job_files::undone(bool stepped_aside, const failure& why) const {
     if (!stepped_aside) return why;
     // The last setup file back in its place; where it stays otherwise is
     // what the user must be told, more than the first cause.
-    if (const outcome<> back = replace_file_retried(paths_.old_setup_file, paths_.setup_file); !back)
-        return fail(text_last_setup_left, paths_.old_setup_file_shown, back.why().fault);
+    if (const platform::file_outcome<> back = replace_file_retried(paths_.old_setup_file, paths_.setup_file); !back)
+        return fail(text_last_setup_left, paths_.old_setup_file_shown, back.why().os_error);
     return why;
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "host/services.hpp"
 #include "run/run_texts.hpp"
 #include "util/numbers.hpp"
@@ -12,46 +12,54 @@ namespace zorb {
 
 namespace {
 
-// What the job's paths add to the verifier directory in CONFIG.INI's fields.
-constexpr const char* control_suffix = "\\CONTROLS\\NCI.MCF";
-constexpr const char* config_suffix = "\\SYSTEM\\";
-constexpr const char* project_suffix = "\\TEMP\\NCI.PRJ";
-constexpr const char* rvp_prefix = "\\TEMP\\";
-constexpr const char* rvp_suffix = ".RVP";
-constexpr const char* program_name = "WQIRO.EXE";
-
 // Whether CONFIG.INI carries the verifier directory back whole and the job's
 // paths below it fit their fields.
 bool job_paths_fit_below(const char* directory) {
     const std::size_t n = std::strlen(directory);
-    return carried_whole(directory) && n + std::strlen(control_suffix) < control_filename_size &&
-           n + std::strlen(config_suffix) < config_directory_size &&
-           n + std::strlen(project_suffix) < sizeof verifier_config::Project_Name;
+    return carried_whole(directory) && n + std::strlen(qiro::control_file) < control_filename_size &&
+           n + std::strlen(qiro::config_directory) < config_directory_size &&
+           n + std::strlen(qiro::project_file) < sizeof verifier_config::Project_Name;
+}
+
+// How many characters the job's name may have below the verifier directory:
+// RVP_Filename, the longest field that holds it, takes
+// <directory>\TEMP\<name>.RVP. None when the directory leaves no room.
+std::size_t room_for_name(const char* verifier_directory) {
+    const std::size_t taken = std::strlen(verifier_directory) + 1 + std::strlen(qiro::job_directory) +
+                              std::strlen(qiro::rvp_extension);
+    constexpr std::size_t field = sizeof verifier_config::RVP_Filename - 1;
+    return taken < field ? field - taken : 0;
+}
+
+// A file of the job: TEMP\<name><extension>, relative to the verifier
+// directory.
+bool job_file(char (&path)[qiro::path_size], const char* name, const char* extension) {
+    return text::format(path, sizeof path, "%s%s%s", qiro::job_directory, name, extension);
 }
 
 // The job's paths below the verifier directory in one of its forms; the
 // failure names the NCI file when its names do not fit beside it.
 outcome<job_paths> make_paths_in(const char* verifier_directory, const char* nci_path) {
-    const std::size_t room_for_name = sizeof verifier_config::RVP_Filename - 1 - std::strlen(verifier_directory) -
-                                      std::strlen(rvp_prefix) - std::strlen(rvp_suffix);
-    const outcome<nci_names> names = make_nci_names(nci_path, room_for_name);
+    const outcome<nci_names> names = make_nci_names(nci_path, room_for_name(verifier_directory));
     if (!names) return names.why();
     job_paths p{};
     p.nci = *names;
     const char* name = p.nci.name;
+    char config_directory[config_directory_size];
     const bool fits =
-        text::format(p.setup_file, sizeof p.setup_file, "TEMP\\%s.STP", name) &&
-        text::format(p.new_setup_file, sizeof p.new_setup_file, "TEMP\\%s.TMP", name) &&
-        text::format(p.old_setup_file, sizeof p.old_setup_file, "TEMP\\%s.OLD", name) &&
+        job_file(p.setup_file, name, qiro::setup_extension) &&
+        job_file(p.new_setup_file, name, qiro::new_setup_extension) &&
+        job_file(p.old_setup_file, name, qiro::old_setup_extension) &&
         text::format(p.setup_file_shown, sizeof p.setup_file_shown, "%s\\%s", verifier_directory, p.setup_file) &&
         text::format(p.old_setup_file_shown, sizeof p.old_setup_file_shown, "%s\\%s", verifier_directory,
                      p.old_setup_file) &&
-        text::format(p.control_file, sizeof p.control_file, "%s%s", verifier_directory, control_suffix) &&
-        text::format(p.config_directory, sizeof p.config_directory, "%s%s", verifier_directory, config_suffix) &&
-        text::format(p.config_file, sizeof p.config_file, "%sCONFIG.INI", p.config_directory) &&
-        text::format(p.project_name, sizeof p.project_name, "%s%s", verifier_directory, project_suffix) &&
-        text::format(p.rvp_filename, sizeof p.rvp_filename, "%s%s%s%s", verifier_directory, rvp_prefix, name,
-                     rvp_suffix);
+        text::format(p.control_file, sizeof p.control_file, "%s%s", verifier_directory, qiro::control_file) &&
+        text::format(config_directory, sizeof config_directory, "%s%s", verifier_directory,
+                     qiro::config_directory) &&
+        make_config_paths(config_directory, p.config) &&
+        text::format(p.project_name, sizeof p.project_name, "%s%s", verifier_directory, qiro::project_file) &&
+        text::format(p.rvp_filename, sizeof p.rvp_filename, "%s\\%s%s%s", verifier_directory, qiro::job_directory,
+                     name, qiro::rvp_extension);
     if (!fits) return fail(text_qiro_directory_too_long, nci_path);
     return p;
 }
@@ -59,10 +67,10 @@ outcome<job_paths> make_paths_in(const char* verifier_directory, const char* nci
 // The verifier directory as it is where the job's names fit below it, else
 // in its short form, which leaves them more room; the paths in that form.
 outcome<job_paths> make_job_paths(const char* queried_directory, const char* nci_path,
-                                  char (&verifier_directory)[run_directory_size]) {
-    char short_form[run_directory_size];
+                                  char (&verifier_directory)[qiro::directory_size]) {
     const bool long_fits =
-        job_paths_fit_below(queried_directory) && text::copy(verifier_directory, queried_directory);
+        job_paths_fit_below(queried_directory) && std::strlen(queried_directory) < sizeof verifier_directory;
+    char short_form[qiro::directory_size];
     const bool short_fits = platform::short_path(queried_directory, short_form, sizeof short_form) &&
                             std::strcmp(short_form, queried_directory) != 0 && job_paths_fit_below(short_form);
     if (!long_fits && !short_fits) {
@@ -70,6 +78,7 @@ outcome<job_paths> make_job_paths(const char* queried_directory, const char* nci
         return fail(text_blank_in_path, queried_directory);
     }
     if (long_fits) {
+        text::copy(verifier_directory, queried_directory);
         const outcome<job_paths> paths = make_paths_in(verifier_directory, nci_path);
         if (paths || !short_fits) return paths;
     }
@@ -79,7 +88,7 @@ outcome<job_paths> make_job_paths(const char* queried_directory, const char* nci
 
 // The current directory, which the run has just entered, as Qiro is to be
 // told it; the failure when the code page cannot name it.
-outcome<> name_verifier_directory(char (&queried)[job_path_size]) {
+outcome<> name_verifier_directory(char (&queried)[qiro::path_size]) {
     switch (platform::current_directory_named(queried, sizeof queried)) {
         case platform::directory_name::exact: return done;
         case platform::directory_name::short_form:
@@ -123,7 +132,7 @@ void fill_job_record(job_record& job) {
 }
 
 outcome<job_plan> plan_job() {
-    char queried[job_path_size];
+    char queried[qiro::path_size];
     if (const outcome<> named = name_verifier_directory(queried); !named) return named.why();
 
     job_plan plan{};
@@ -132,26 +141,30 @@ outcome<job_plan> plan_job() {
     if (!paths) return paths.why();
     plan.paths = *paths;
     // A directory of that name is no program to start either.
-    const platform::path_state program = platform::state_of(program_name);
+    const platform::path_state program = platform::state_of(qiro::program_name);
     if (program == platform::path_state::missing || program == platform::path_state::directory)
         return fail(text_no_program);
     if (const outcome<> stock = check_stock(); !stock) return stock.why();
     // Qiro's own program, by its whole path: a bare name would let Windows
     // find another copy first.
-    text::format(plan.program, sizeof plan.program, "\"%s\\%s\"", plan.verifier_directory, program_name);
+    text::format(plan.program, sizeof plan.program, "\"%s\\%s\"", plan.verifier_directory, qiro::program_name);
     return plan;
 }
 
-outcome<> check_qiro_reads_chosen_file(const job_plan& plan, const chosen_file* chosen) {
-    const job_paths& paths = plan.paths;
-    const char* nci_path = plan.job.job_nci_path;
-    char qiro_name[job_path_size];
-    const bool named = text::format(qiro_name, sizeof qiro_name, paths.nci.extension[0] ? "%s%s.%s" : "%s%s%s",
-                                    paths.nci.directory, paths.nci.name, paths.nci.extension);
-    platform::file_identity wanted{}, found{};
-    const bool known = chosen ? (wanted = chosen->identity, chosen->found) : platform::identify_file(nci_path, wanted);
-    if (named && known && platform::identify_file(qiro_name, found) && found == wanted) return done;
-    return fail(text_other_file, nci_path);
+chosen_file identify_chosen_file(const char* path) {
+    chosen_file chosen{};
+    chosen.found = platform::identify_file(path, chosen.identity);
+    return chosen;
+}
+
+outcome<> check_qiro_reads_chosen_file(const job_plan& plan, const chosen_file& chosen) {
+    const nci_names& nci = plan.paths.nci;
+    char qiro_name[qiro::path_size];
+    const bool named = text::format(qiro_name, sizeof qiro_name, nci.extension[0] ? "%s%s.%s" : "%s%s%s",
+                                    nci.directory, nci.name, nci.extension);
+    platform::file_identity found{};
+    if (named && chosen.found && platform::identify_file(qiro_name, found) && found == chosen.identity) return done;
+    return fail(text_other_file, plan.job.job_nci_path);
 }
 
 }  // namespace zorb

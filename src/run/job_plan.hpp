@@ -8,15 +8,14 @@
 
 #include "config/verifier_config.hpp"
 #include "platform/platform.hpp"
+#include "run/qiro_layout.hpp"
 #include "run/qiro_names.hpp"
 #include "util/outcome.hpp"
 
 namespace zorb {
 
-// Buffers of one run, characters with the NUL.
-inline constexpr std::size_t run_directory_size = 80;
+// The job record's copy of the host's NCI file name.
 inline constexpr std::size_t job_nci_path_size = 132;
-inline constexpr std::size_t job_path_size = 256;
 
 struct job_record {
     char job_nci_path[job_nci_path_size];  // the host's current NCI file
@@ -36,23 +35,22 @@ struct chosen_file {
 // Every path the job names.
 struct job_paths {
     nci_names nci;
-    char setup_file[job_path_size];      // relative to the verifier directory
-    char new_setup_file[job_path_size];  // written first, then put in place
-    char old_setup_file[job_path_size];  // the last one, kept until both are in place
-    char setup_file_shown[job_path_size];      // the two by their full paths, for messages
-    char old_setup_file_shown[job_path_size];
+    char setup_file[qiro::path_size];      // relative to the verifier directory
+    char new_setup_file[qiro::path_size];  // written first, then put in place
+    char old_setup_file[qiro::path_size];  // the last one, kept until both are in place
+    char setup_file_shown[qiro::path_size];      // the two by their full paths, for messages
+    char old_setup_file_shown[qiro::path_size];
     char control_file[control_filename_size];
-    char config_directory[config_directory_size];
-    char config_file[job_path_size];
+    config_paths config;  // CONFIG.INI and CONFIG.TMP
     char project_name[sizeof verifier_config::Project_Name];
     char rvp_filename[sizeof verifier_config::RVP_Filename];
 };
 
 struct job_plan {
-    char verifier_directory[run_directory_size];  // as Qiro is told it, maybe short
+    char verifier_directory[qiro::directory_size];  // as Qiro is told it, maybe short
     job_record job;
     job_paths paths;
-    char program[job_path_size];  // the command line that starts Qiro's own program
+    char program[qiro::path_size];  // the command line that starts Qiro's own program
 };
 
 // The plan of the job, with the verifier directory as the current directory
@@ -61,10 +59,12 @@ struct job_plan {
 // not take, no Qiro program, no stock.
 outcome<job_plan> plan_job();
 
+// The file at path, told from the current directory.
+chosen_file identify_chosen_file(const char* path);
+
 // Whether Qiro, started in the verifier directory, opens the chosen file by
 // the names it is given: short names alike, a file named like another's short
-// form or a relative name would send it to another toolpath. Without a chosen
-// file, the job's NCI path is told from the current directory.
-outcome<> check_qiro_reads_chosen_file(const job_plan& plan, const chosen_file* chosen);
+// form or a relative name would send it to another toolpath.
+outcome<> check_qiro_reads_chosen_file(const job_plan& plan, const chosen_file& chosen);
 
 }  // namespace zorb

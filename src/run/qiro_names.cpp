@@ -4,6 +4,7 @@
 
 #include "host/services.hpp"
 #include "platform/platform.hpp"
+#include "run/qiro_layout.hpp"
 #include "run/run_texts.hpp"
 #include "util/text.hpp"
 
@@ -61,14 +62,37 @@ bool directory_fits(const char* directory, std::size_t size) {
 
 // The short form of a directory given with its trailing separator.
 bool short_directory(const char* directory, char* form, std::size_t size) {
-    char bare[256];
+    char bare[qiro::path_size];
     text::copy(bare, directory);
     const std::size_t length = std::strlen(bare);
     const bool trailing = length > 1 && is_separator(bare[length - 1]) && bare[length - 2] != ':';
     if (trailing) bare[length - 1] = '\0';
-    char shorter[256];
+    char shorter[qiro::path_size];
     return platform::short_path(bare, shorter, sizeof shorter) &&
            text::format(form, size, trailing ? "%s\\" : "%s", shorter);
+}
+
+// The NCI file's directory as QiroPath takes it: itself when CONFIG.INI
+// carries it whole and it fits, else its short form when that does.
+bool qiro_directory(const char* directory, char (&form)[sizeof nci_names::directory]) {
+    if (directory_fits(directory, sizeof form)) return text::copy(form, directory);
+    char short_form[qiro::path_size];
+    return short_directory(directory, short_form, sizeof short_form) && directory_fits(short_form, sizeof form) &&
+           text::copy(form, short_form);
+}
+
+// Why no form of the file's name fits, of forms (the name and its short
+// form, if any): the shortest form Qiro could read, if any, tells whether
+// the name or the room is too short.
+const message& refusal_of(const char* const (&forms)[2]) {
+    const char* readable = nullptr;
+    for (const char* form : forms)
+        if (form && carried_whole(form) && extension_fits(form) &&
+            (!readable || name_length(form) < name_length(readable)))
+            readable = form;
+    if (readable) return name_length(readable) <= short_name_length ? text_qiro_directory_too_long : text_name_too_long;
+    const bool some_form_carried = carried_whole(forms[0]) || (forms[1] && carried_whole(forms[1]));
+    return some_form_carried ? text_extension_too_long : text_blank_in_path;
 }
 
 }  // namespace
@@ -86,13 +110,6 @@ bool carried_whole(const char* text) {
     return true;
 }
 
-bool qiro_form(const char* path, char* form, std::size_t size, bool (*fits)(const char*, std::size_t)) {
-    if (fits(path, size)) return text::copy(form, size, path);
-    char short_form[256];
-    return short_directory(path, short_form, sizeof short_form) && fits(short_form, size) &&
-           text::copy(form, size, short_form);
-}
-
 outcome<nci_names> make_nci_names(const char* nci_path, std::size_t room_for_name) {
     nci_names names{};
     char directory[contract::path_size];
@@ -104,33 +121,14 @@ outcome<nci_names> make_nci_names(const char* nci_path, std::size_t room_for_nam
 
     // The file's own name, else the short form of it; its directory is
     // settled apart, below.
-    char short_form[256];
+    char short_form[qiro::path_size];
     const bool has_short = platform::short_path(nci_path, short_form, sizeof short_form);
-    const char* forms[] = {file, has_short ? file_part(short_form) : nullptr};
+    const char* const forms[2] = {file, has_short ? file_part(short_form) : nullptr};
     bool placed = false;
-    for (const char* form : forms) {
-        if (form && name_fits(form, room_for_name, names)) {
-            placed = true;
-            break;
-        }
-    }
-    if (!placed) {
-        // The cause that holds: the shortest form Qiro could read, if any,
-        // tells whether the name or the room is too short.
-        const char* readable = nullptr;
-        for (const char* form : forms)
-            if (form && carried_whole(form) && extension_fits(form) &&
-                (!readable || name_length(form) < name_length(readable)))
-                readable = form;
-        if (readable)
-            return fail(name_length(readable) <= short_name_length ? text_qiro_directory_too_long
-                                                                   : text_name_too_long,
-                        nci_path);
-        if (!carried_whole(file) && !(has_short && carried_whole(forms[1]))) return fail(text_blank_in_path, nci_path);
-        return fail(text_extension_too_long, nci_path);
-    }
-    if (!qiro_form(directory, names.directory, sizeof names.directory, directory_fits))
-        return fail(text_blank_in_path, nci_path);
+    for (const char* form : forms)
+        if (!placed && form && name_fits(form, room_for_name, names)) placed = true;
+    if (!placed) return fail(refusal_of(forms), nci_path);
+    if (!qiro_directory(directory, names.directory)) return fail(text_blank_in_path, nci_path);
     return names;
 }
 

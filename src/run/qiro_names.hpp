@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "config/verifier_config.hpp"
 #include "util/outcome.hpp"
 
 namespace zorb {
@@ -22,21 +23,17 @@ bool carried_whole(const char* text);
 // What Qiro is told of the NCI file: QiroPath + name + "." + extension is the
 // chosen file.
 struct nci_names {
-    char directory[80];  // with its trailing separator (QiroPath)
-    char name[80];       // the file's whole name, without its extension
-    char extension[5];   // without its point (QiroInputExt)
+    char directory[sizeof verifier_config::QiroPath];  // with its trailing separator
+    char name[sizeof verifier_config::RVP_Filename];    // the file's whole name, without its extension
+    char extension[sizeof verifier_config::QiroInputExt];  // without its point
 };
 
-// The form of a directory that Qiro can take, into form (size characters):
-// the directory itself when `fits` accepts it, else its short form when that
-// fits. False when neither does.
-bool qiro_form(const char* path, char* form, std::size_t size, bool (*fits)(const char*, std::size_t));
-
 // The NCI file's names, each in its own form. room_for_name is how many
-// characters the job name may have in the fields that hold it. The failure
-// names the file and tells why Qiro could not take it; a name of 8.3 size
-// that finds no room is refused for the verifier directory's length, not
-// for the name.
+// characters the job name may have in the fields that hold it (the caller
+// has made sure the verifier directory leaves that much). The failure names
+// the file and tells why Qiro could not take it; a name of 8.3 size that
+// finds no room is refused for the verifier directory's length, not for the
+// name.
 outcome<nci_names> make_nci_names(const char* nci_path, std::size_t room_for_name);
 
 }  // namespace zorb

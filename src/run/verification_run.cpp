@@ -2,97 +2,65 @@
 
 #include <cstring>
 
-#include "dialog/job_settings.hpp"
-#include "dialog/parameter_file.hpp"
-#include "host/services.hpp"
+#include "job/job_settings.hpp"
+#include "job/parameter_file.hpp"
 #include "platform/platform.hpp"
 #include "run/job_build.hpp"
+#include "run/qiro_layout.hpp"
 #include "run/run_texts.hpp"
-#include "util/text.hpp"
 
 namespace zorb {
 
 namespace {
 
-constexpr const char* verifier_directory_name = "WQIRO";
-constexpr int show_normal = 1;
-// WinExec's results up to 31 are failures.
-constexpr unsigned last_start_failure = 31;
-
 // The directory the run starts in, kept whole (whatever its characters), so
-// that the run can always come back to it. Its name must fit the run's
-// directory buffer.
+// that the run can always come back to it. Its name must fit the verifier
+// directory's buffer, as Qiro's directory lies below it.
 outcome<platform::saved_directory> home_directory() {
     // Queried with room to spare, to tell a name too long from no name.
-    char here[job_path_size];
+    char here[qiro::path_size];
     if (!platform::current_directory(here, sizeof here)) return fail(text_no_current_directory);
-    if (std::strlen(here) >= run_directory_size) return fail(text_home_too_long);
+    if (std::strlen(here) >= qiro::directory_size) return fail(text_home_too_long);
     platform::saved_directory home;
     if (!platform::save_current_directory(home)) return fail(text_no_current_directory);
     return home;
 }
 
-// The file the dialog shows, told where the dialog found it.
-chosen_file file_the_dialog_shows() {
-    job_record job{};
-    fill_job_record(job);
-    chosen_file chosen{};
-    chosen.found = platform::identify_file(job.job_nci_path, chosen.identity);
-    return chosen;
-}
-
 // In Qiro's directory: the job built, then Qiro started on it. Qiro runs on
 // its own; the job files are complete and closed.
 outcome<> build_and_start(const chosen_file& chosen) {
-    const outcome<qiro_command> built = build_job(&chosen);
+    const outcome<qiro_command> built = build_job(chosen);
     if (!built) return built.why();
-    if (platform::start_program(built->line, show_normal) <= last_start_failure) return fail(text_no_start);
+    if (const platform::file_outcome<> started = platform::start_program(built->line); !started)
+        return fail(text_no_start, "", started.why().os_error);
     return done;
+}
+
+run_failures one(const failure& why) {
+    return run_failures{{why, {}}, 1};
 }
 
 }  // namespace
 
-void report_error(const char* text) {
-    const contract::dialog_handle handle = current_dialog();
-    hide_dialog(handle);
-    host::clear_prompt();
-    host::show_prompt(text);
-    host::wait_key();
-    host::clear_prompt();
-    show_dialog(handle);
-}
-
-void report_failure(const failure& why) {
-    char message[failure_path_size + 128];
-    text::format(message, sizeof message, why.text, why.path);
-    report_error(message);
-}
-
-// Every failure of the run is told here, once; their texts are in
-// run_texts.hpp.
-std::uint8_t run_verifier() {
-    std::uint8_t saved = 0;
-    parameter_file(parameter_write, settings(), &saved);
-    if (saved == 0) return run_failed;  // the parameter file told the user (message 10004)
+outcome<done_t, run_failures> run_verifier() {
+    if (const platform::file_outcome<> saved = parameter_file(parameter_write, settings()); !saved)
+        return one(fail(text_settings_not_saved, saved.why().path, saved.why().os_error));
 
     const outcome<platform::saved_directory> home = home_directory();
-    if (!home) {
-        report_failure(home.why());
-        return run_failed;
-    }
-    const chosen_file chosen = file_the_dialog_shows();
-    if (!platform::change_directory(verifier_directory_name)) {
-        report_failure(fail(text_no_qiro_directory));
-        return run_failed;
-    }
+    if (!home) return one(home.why());
+    // The host's current NCI file, told here, where the user chose it:
+    // Qiro's directory may hold a file of that relative name too.
+    job_record job{};
+    fill_job_record(job);
+    const chosen_file chosen = identify_chosen_file(job.job_nci_path);
+    if (!platform::change_directory(qiro::directory_name)) return one(fail(text_no_qiro_directory));
     // From here the run ends back home, whatever happened in Qiro's directory.
     const outcome<> started = build_and_start(chosen);
-    if (!started) report_failure(started.why());
-    if (!platform::restore_directory(*home)) {
-        report_failure(fail(text_no_way_home));
-        return run_failed;
-    }
-    return started ? run_succeeded : run_failed;
+    run_failures failures{{}, 0};
+    if (!started) failures.told[failures.count++] = started.why();
+    if (!platform::restore_directory(*home)) failures.told[failures.count++] = fail(text_no_way_home);
+    if (failures.count > 0) return failures;
+    return done;
 }
 
 }  // namespace zorb

@@ -1,12 +1,13 @@
 #include "setup/setup_record.hpp"
 
-#include "config/verifier_config.hpp"
 #include "util/text.hpp"
 
 namespace zorb {
 
-static_assert(sizeof(verifier_config::ControlFilename) == control_size);
-static_assert(sizeof(verifier_config::ControlABCcodes) == abc_modes_size);
+machine_control& shared_control() {
+    static machine_control control{};
+    return control;
+}
 
 setup_record& setup() {
     // The tool table is the library's own storage, made with the record and
@@ -15,8 +16,6 @@ setup_record& setup() {
     static tool_record table[max_tools];
     static setup_record record = [] {
         setup_record fresh{};
-        fresh.Control = config().ControlFilename;
-        fresh.ABC_modes = config().ControlABCcodes;
         fresh.tools = table;
         return fresh;
     }();
@@ -30,12 +29,12 @@ void reset_setup_record() {
     r.ToolChange_position = {0, 0, 0};
     r.Default_Tool = -1;
     r.Four_AxisMode = -1;
-    text::copy(r.ABC_modes, abc_modes_size, "+A+B+C");
+    text::copy(shared_control().ControlABCcodes, "+A+B+C");
     r.stock_count = 0;
     r.stocks[0].shape = shape_box;
     r.n_Tools = 0;
     for (std::size_t k = 0; k < max_tools; ++k) r.tools[k] = tool_record{type_tholder, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    for (std::size_t i = 0; i < 6; ++i) r.work_offsets[i] = {0, 0, 0};
+    for (std::size_t i = 0; i < work_offsets_cleared; ++i) r.work_offsets[i] = {0, 0, 0};
     for (float& offset : r.diameter_offsets) offset = 0;
     for (float& offset : r.length_offsets) offset = 0;
 }

@@ -58,11 +58,20 @@ struct tool_record {
     float Shank_D;
 };
 
+// The machine's control file and rotary axis codes: one record that the
+// setup file writes (as Control and ABC_modes) and CONFIG.INI reads and
+// writes (as ControlFilename and ControlABCcodes). Qiro is to read the same
+// values in both files.
+struct machine_control {
+    char ControlFilename[control_size];
+    char ControlABCcodes[abc_modes_size];  // three pairs of a sign and a rotary axis letter
+};
+
+// The one machine control, zero when the library is loaded.
+machine_control& shared_control();
+
 struct setup_record {
-    // The same storage as the verifier configuration's ControlFilename
-    // (control_size) and ControlABCcodes (abc_modes_size).
-    char* Control;
-    char* ABC_modes;  // three pairs of a sign and a rotary axis letter
+    // Control and ABC_modes are the machine control's: see machine_control.
     std::int16_t Units;  // 0 INCHES, 1 MILLIMETERS
     std::int32_t Four_AxisMode;    // key "4-AxisMode"
     triple Four_AxisOrigin;        // key "4-AxisOrigin"
@@ -80,17 +89,22 @@ struct setup_record {
     std::int32_t Default_Tool;
     triple ToolChange_position;
     float Default_Height;
-    std::int32_t n_AuxCoords;  // not written
+    std::int32_t n_AuxCoords;  // not written, never set
     triple work_offsets[work_offset_count];
     float diameter_offsets[size_offset_count];
     float length_offsets[size_offset_count];
 };
 
-// The one record, zero when the library is loaded apart from Control and
-// ABC_modes, which point at the verifier configuration's fields, and tools.
+// The work offsets a job build clears (G0 to G6); the others keep their
+// load-time zero.
+inline constexpr std::size_t work_offsets_cleared = 7;
+
+// The one record, zero when the library is loaded apart from tools, which
+// points at the library's own tool table.
 setup_record& setup();
 
-// The start values of a job build, the tool table's included.
+// The start values of a job build, the tool table's and the rotary axis
+// codes' included.
 void reset_setup_record();
 
 }  // namespace zorb

@@ -259,8 +259,8 @@ void print_value(output& out, const char* shape, const char* name, kind value_ki
 
 const void* value_of(const setup_record& r, field f) {
     switch (f) {
-        case field::Control: return r.Control;
-        case field::ABC_modes: return r.ABC_modes;
+        case field::Control: return shared_control().ControlFilename;
+        case field::ABC_modes: return shared_control().ControlABCcodes;
         case field::Units: return &r.Units;
         case field::Four_AxisMode: return &r.Four_AxisMode;
         case field::Four_AxisOrigin: return &r.Four_AxisOrigin;
@@ -399,19 +399,17 @@ void format_tool_number(char* buffer, std::size_t size, std::int32_t value) {
     text::format(buffer, size, "T%.*s.%s", static_cast<int>(whole), text_of_digits, text_of_digits + whole);
 }
 
-bool write_setup_file(char* name) {
-    const std::size_t length = std::strlen(name);
-    if (length < 3) return false;
-    std::memcpy(name + length - 3, "STP", 3);
-    return write_setup_record(name);
-}
-
-bool write_setup_record(const char* name) {
+platform::file_outcome<> write_setup_file(const char* name) {
     setup_record& r = setup();
     settle_values(r);
 
     output out{host::fopen(name, "wt")};
-    if (!out.file) return false;
+    if (!out.file) {
+        // Held by another program, say: a virus scanner looking at the last one.
+        const platform::file_outcome<> open = platform::try_open(name);
+        return platform::file_fail(name, open ? platform::file_fault::other : open.why().fault,
+                                   open ? 0 : open.why().os_error);
+    }
 
     out.print("%s\n", ";*SETUP FILE  (v2.0, April 1994)");
     for (const setup_key* row = setup_keys; row->section != 0; ++row) {
@@ -431,7 +429,8 @@ bool write_setup_record(const char* name) {
         }
     }
     const bool closed = host::fclose(out.file) == 0;
-    return out.ok && closed;
+    if (!out.ok || !closed) return platform::file_fail(name, platform::file_fault::other, 0);
+    return done;
 }
 
 }  // namespace zorb

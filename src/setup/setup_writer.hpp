@@ -6,18 +6,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.hpp"
+
 namespace zorb {
 
-// Writes the setup record to name after replacing the name's last three
-// characters with "STP" (text mode: the platform's line ends). Sets
+// Writes the setup record to the file name (text mode: the platform's line
+// ends); the job build writes it beside its place first. Sets
 // Default_Height, the z of SpindleOrigin, Bottom_Z and ToolHolder first.
-// True when the file was opened, every line written and the file closed; a
-// name shorter than three characters is refused.
-bool write_setup_file(char* name);
-
-// The same, to exactly the file name (the job build writes it beside its
-// place first). A file left by a failure is the caller's to remove.
-bool write_setup_record(const char* name);
+// Fails unless the file was opened, every line written and the file closed;
+// the failure names the file, in_use when another program holds it. A file
+// left by a failure is the caller's to remove.
+platform::file_outcome<> write_setup_file(const char* name);
 
 // Whether a row of the record field table (0..15) is written on the line of a
 // stock of this shape.

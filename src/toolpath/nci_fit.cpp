@@ -128,17 +128,13 @@ bool read_nci_record(job_settings& record, nci_lines& lines, char (&line)[nci_fi
     return true;
 }
 
-bool fit_stock_to_toolpath(job_settings& record, const char* path, contract::dialog_handle handle,
-                           bool show_prompt) {
+bool fit_stock_to_toolpath(job_settings& record, const char* path) {
     if (host::file_exists(path) == 0) return false;
     std::uint8_t ok = 0;
     std::FILE* stream = host::open_file("", path, "rt", &ok);
     if (ok == 0 || stream == nullptr) return false;
-    hide_dialog(handle);
-    if (show_prompt) {
-        host::clear_prompt();
-        host::show_prompt_id(contract::text::prompt_reading_toolpath);
-    }
+    host::clear_prompt();
+    host::show_prompt_id(contract::text::prompt_reading_toolpath);
 
     // path may be record.nci_path itself: take it before the reset.
     char read_path[sizeof record.nci_path];
@@ -157,8 +153,7 @@ bool fit_stock_to_toolpath(job_settings& record, const char* path, contract::dia
     host::fclose(stream);
 
     const bool valid = check_stock_box(record);
-    if (show_prompt) host::clear_prompt();
-    show_dialog(handle);
+    host::clear_prompt();
     return valid;
 }
 

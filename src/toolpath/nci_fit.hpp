@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "toolpath/nci_lines.hpp"
 #include "zorb/host_contract.hpp"
 
@@ -28,11 +28,10 @@ struct nci_fit_state {
 nci_fit_state& nci_fit_reader();
 
 // Empties the box (allowances, nudge step and the path kept), reads the whole
-// file and answers with check_stock_box. False, with nothing changed or shown,
-// when the file is missing or can't be opened. handle 0: no dialog to hide;
-// show_prompt: text 10006 on the prompt line during the read.
-bool fit_stock_to_toolpath(job_settings& record, const char* path, contract::dialog_handle handle,
-                           bool show_prompt);
+// file, with text 10006 on the prompt line meanwhile, and answers with
+// check_stock_box. False, with nothing changed or shown, when the file is
+// missing or can't be opened.
+bool fit_stock_to_toolpath(job_settings& record, const char* path);
 
 // One record: a code line and its parameter line, taken strictly in pairs.
 // False at end of file (a code line without its parameter line is dropped).

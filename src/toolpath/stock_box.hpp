@@ -3,7 +3,7 @@
 // centre. Lengths are in the job's units.
 #pragma once
 
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 
 namespace zorb {
 

@@ -174,9 +174,9 @@ float nci_field(int n, const char* line) {
     return value;
 }
 
-int scan_toolpath(const char* path) {
+outcome<done_t, scan_fault> scan_toolpath(const char* path) {
     std::FILE* stream = host::fopen(path, "r");
-    if (stream == nullptr) return scan_not_opened;
+    if (stream == nullptr) return scan_fault::not_opened;
     nci_lines lines(stream);
     // Once the first position is set, a move only changes the current
     // position, which nothing reads before the scan ends: the parameter line
@@ -186,7 +186,7 @@ int scan_toolpath(const char* path) {
     char* line = buffers[0];
     const char* last_move = nullptr;
     long last_move_code = -1;
-    int result = scan_read;
+    bool too_many_tools = false;
     while (lines.read_up_to(line, scan_line_size, code_line_max) != nullptr) {
         const std::size_t length = lines.length();
         if (length < code_line_min || length > code_line_max) continue;
@@ -200,13 +200,14 @@ int scan_toolpath(const char* path) {
             last_move_code = code;
             line = line == buffers[0] ? buffers[1] : buffers[0];
         } else if (!apply_record(code, line)) {
-            result = scan_too_many_tools;
+            too_many_tools = true;
             break;
         }
     }
     if (last_move != nullptr) apply_record(last_move_code, last_move);
     host::fclose(stream);
-    return result;
+    if (too_many_tools) return scan_fault::too_many_tools;
+    return done;
 }
 
 }  // namespace zorb

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "util/outcome.hpp"
+
 namespace zorb {
 
 // Tool shapes.
@@ -44,16 +46,16 @@ const scan_state& scan_results();
 // and not set.
 void reset_toolpath_scan(std::int32_t job_inch_flag);
 
-// Result of scan_toolpath.
-inline constexpr int scan_read = 0;
-inline constexpr int scan_not_opened = 1;
-inline constexpr int scan_too_many_tools = 2;
+// Why a scan did not read the whole toolpath.
+enum class scan_fault {
+    not_opened,      // the file could not be opened
+    too_many_tools,  // it changes tools more than scan_tool_capacity times (the
+                     // table then holds the first scan_tool_capacity tools;
+                     // the job must not be verified with it)
+};
 
-// Scans the NCI file at path: scan_read when it was read to its end,
-// scan_not_opened when it could not be opened, scan_too_many_tools when it
-// changes tools more than scan_tool_capacity times (the table then holds the
-// first scan_tool_capacity tools; the job must not be verified with it).
-int scan_toolpath(const char* path);
+// Scans the NCI file at path, to its end.
+outcome<done_t, scan_fault> scan_toolpath(const char* path);
 
 // Value of field n (from 1) of a parameter line, in single precision. Field 1
 // starts the line; any other field starts after a blank (space only) at a

@@ -1,40 +1,46 @@
-// How a step of the plug-in says that it failed. A step returns an outcome:
-// what it made, or the failure, which carries the text the user is to read
-// and the file it names. The step itself tells nobody; the one caller that
-// talks to the user (the dialog's action) shows the failure once.
+// How a step of the plug-in answers: what it made, or why it failed. The
+// step itself tells nobody; the one caller that talks to the user (the
+// dialog's action) shows the failure once. An outcome must be looked at
+// ([[nodiscard]]), and a failure has no value to read.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "util/text.hpp"
 
 namespace zorb {
 
-// What a file or directory operation met, as Windows tells it. POSIX has no
-// sharing violations: there a file is never `in_use`.
-enum class file_fault {
-    missing,    // no such file or directory
-    read_only,  // the read-only mark, or no access
-    in_use,     // open elsewhere without sharing (Qiro, a virus scanner)
-    other,
+// A text the user can be told: a row of the run's text table, made at
+// compile time, never from a buffer. text is a printf form whose `%s`, if
+// any, stands for the failure's path; a non-zero host_text is one of the
+// host's messages, shown with the path instead of the text.
+struct message {
+    const char* text;
+    std::int32_t host_text;
+
+    consteval explicit message(const char* words) : text(words), host_text(0) {}
+    consteval message(const char* words, std::int32_t host_message) : text(words), host_text(host_message) {}
 };
 
 inline constexpr std::size_t failure_path_size = 256;
 
-// The platform layer's failures carry no text: the step that called it
-// gives them the words the user reads.
+// Why a step failed, as the user is to be told: the text, the file it names,
+// and the operating system's error code behind it (0: none), which a trace
+// may show but the message never does.
 struct failure {
-    const char* text = "";  // the message; its `%s`, if any, stands for path
-    char path[failure_path_size] = {};
-    file_fault fault = file_fault::other;
+    const message* text;
+    char path[failure_path_size];
+    std::uint32_t os_error;
 };
 
 // A failure with its text, naming path (cut to fit).
-inline failure fail(const char* text, const char* path = "", file_fault fault = file_fault::other) {
-    failure why{};
-    why.text = text;
-    why.fault = fault;
+inline failure fail(const message& text, const char* path = "", std::uint32_t os_error = 0) {
+    failure why{&text, {}, os_error};
     text::copy(why.path, path);
     return why;
 }
@@ -43,26 +49,61 @@ inline failure fail(const char* text, const char* path = "", file_fault fault = 
 struct done_t {};
 inline constexpr done_t done{};
 
-template <class T = done_t>
-class outcome {
+// What a step made (T), or why it failed (E). Reading the value of a
+// failure, or the failure of a value, ends the program: it is a fault of
+// the code that asks, never of the user's input.
+template <class T = done_t, class E = failure>
+class [[nodiscard]] outcome {
 public:
-    // Implicit both, so that a step returns what it made or `fail(...)`.
-    outcome(T value) : value_(std::move(value)) {}
-    outcome(failure why) : failed_(true), why_(why) {}
+    // Implicit both, so that a step returns what it made or its failure.
+    outcome(T value) : failed_(false) { new (&value_) T(std::move(value)); }
+    outcome(E why) : failed_(true) { new (&why_) E(std::move(why)); }
+    outcome(const outcome& other) : failed_(other.failed_) {
+        if (failed_) new (&why_) E(other.why_);
+        else new (&value_) T(other.value_);
+    }
+    outcome& operator=(const outcome& other) {
+        if (this != &other) {
+            destroy();
+            failed_ = other.failed_;
+            if (failed_) new (&why_) E(other.why_);
+            else new (&value_) T(other.value_);
+        }
+        return *this;
+    }
+    ~outcome() { destroy(); }
 
     explicit operator bool() const { return !failed_; }
 
-    T& operator*() { return value_; }
-    const T& operator*() const { return value_; }
-    T* operator->() { return &value_; }
-    const T* operator->() const { return &value_; }
+    T& operator*() { return value(); }
+    const T& operator*() const { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
 
-    const failure& why() const { return why_; }
+    const E& why() const {
+        if (!failed_) std::abort();
+        return why_;
+    }
 
 private:
-    bool failed_ = false;
-    T value_{};
-    failure why_{};
+    T& value() {
+        if (failed_) std::abort();
+        return value_;
+    }
+    const T& value() const {
+        if (failed_) std::abort();
+        return value_;
+    }
+    void destroy() {
+        if (failed_) why_.~E();
+        else value_.~T();
+    }
+
+    bool failed_;
+    union {
+        T value_;
+        E why_;
+    };
 };
 
 }  // namespace zorb

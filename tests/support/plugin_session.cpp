@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <random>
 #include <sstream>
 
-#include "dialog/job_settings.hpp"
+#include "config/verifier_config.hpp"
+#include "dialog/dialog_state.hpp"
 #include "host/exports.hpp"
 #include "host/services.hpp"
+#include "job/job_settings.hpp"
+#include "setup/setup_record.hpp"
 #include "toolpath/nci_fit.hpp"
+#include "toolpath/toolpath_scan.hpp"
 
 #if !defined(_WIN32)
 #include "path_map.hpp"
@@ -197,7 +203,18 @@ void reset_plugin_state() {
     zorb::settings() = {};
     zorb::box_move_totals() = {};
     zorb::current_dialog() = 0;
+    std::fill(std::begin(dlg_string), std::end(dlg_string), '\0');
+    dlg_real = 0.0;
     zorb::nci_fit_reader() = {};
+    // The scan's own record is not const: only its readers see it so.
+    const_cast<zorb::scan_state&>(zorb::scan_results()) = {};
+    zorb::config() = {};
+    zorb::shared_control() = {};
+    zorb::setup_record& setup = zorb::setup();
+    zorb::tool_record* const tools = setup.tools;  // the library's own table, kept
+    std::fill(tools, tools + zorb::max_tools, zorb::tool_record{});
+    setup = {};
+    setup.tools = tools;
 }
 
 int transcript_count(const zorb::cam_host::Host& host, const std::string& text) {

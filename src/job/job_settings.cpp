@@ -1,4 +1,4 @@
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 
 #include <cmath>
 #include <cstring>
@@ -26,19 +26,6 @@ void reset_job_settings(job_settings& record, bool fresh_step) {
     const double default_step = *host::metric_flag() != 0 ? 2.54 : 0.1;
     record.nudge_step = fresh_step ? default_step : kept_step;
     if (std::fabs(record.nudge_step) <= 0.0001) record.nudge_step = default_step;
-}
-
-void hide_dialog(contract::dialog_handle handle) {
-    if (handle != 0) host::show_dialog(handle, contract::dialog_hide);
-}
-
-void show_dialog(contract::dialog_handle handle) {
-    if (handle != 0) host::show_dialog(handle, contract::dialog_show);
-}
-
-contract::dialog_handle& current_dialog() {
-    static contract::dialog_handle handle = 0;
-    return handle;
 }
 
 }  // namespace zorb

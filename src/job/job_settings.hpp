@@ -1,5 +1,6 @@
-// The job settings record: everything the job dialog edits. Its 236 bytes are
-// exactly the parameter file zorb.prm. Lengths are in the job's units.
+// The job settings record: everything the job dialog edits and every step
+// of the job reads. Its 236 bytes are exactly the parameter file zorb.prm.
+// Lengths are in the job's units.
 #pragma once
 
 #include <cmath>
@@ -20,7 +21,7 @@ struct job_settings {
         box_set_by_hand = 1,    // sizes typed or the box picked
     };
 
-    char nci_path[80];  // NUL-terminated, at most 79 characters
+    char nci_path[contract::path_size];  // NUL-terminated, at most 79 characters
     // The stock box. Z is stored top first: the corners are
     // (x_min, y_min, z_top) and (x_max, y_max, z_bottom).
     double x_min;
@@ -72,6 +73,20 @@ static_assert(sizeof(job_settings::box_origin) == 4);
 static_assert(job_settings::box_from_toolpath == 0 && job_settings::box_set_by_hand == 1,
               "the numbers zorb.prm holds");
 
+// The record's fields of one axis of the box: its limits (for Z the bottom
+// and the top) and the margins beyond them. X, Y, Z in this order.
+struct box_axis_fields {
+    double job_settings::* low;
+    double job_settings::* high;
+    double job_settings::* margin_low;
+    double job_settings::* margin_high;
+};
+inline constexpr box_axis_fields box_axes[3] = {
+    {&job_settings::x_min, &job_settings::x_max, &job_settings::margin_x_min, &job_settings::margin_x_max},
+    {&job_settings::y_min, &job_settings::y_max, &job_settings::margin_y_min, &job_settings::margin_y_max},
+    {&job_settings::z_bottom, &job_settings::z_top, &job_settings::margin_z_bottom, &job_settings::margin_z_top},
+};
+
 // The one record, zero when the library is loaded.
 job_settings& settings();
 
@@ -99,14 +114,5 @@ inline bool is_usable_length(double value) { return std::fabs(value) <= empty_bo
 // nudge step set afresh (2.54 mm or 0.1 in, by the host's unit flag) or kept;
 // a kept step of 0.0001 or less is replaced by that default too.
 void reset_job_settings(job_settings& record, bool fresh_step);
-
-// The dialog being run, 0 outside a dialog run. Operations that hide and show
-// the dialog leave it alone while this is 0.
-contract::dialog_handle& current_dialog();
-
-// Hide and show a dialog while the plug-in works in the graphics window;
-// nothing happens for handle 0 (no dialog).
-void hide_dialog(contract::dialog_handle handle);
-void show_dialog(contract::dialog_handle handle);
 
 }  // namespace zorb

@@ -1,10 +1,9 @@
-#include "dialog/parameter_file.hpp"
+#include "job/parameter_file.hpp"
 
 #include <cstdio>
 #include <cstring>
 
 #include "host/services.hpp"
-#include "platform/platform.hpp"
 #include "util/text.hpp"
 
 namespace zorb {
@@ -31,11 +30,20 @@ void replace_unusable_values(job_settings& record, const job_settings& defaults)
         if (!is_usable_length(record.*field)) record.*field = defaults.*field;
 }
 
-void read_parameter_file(job_settings& record, std::uint8_t* ok) {
+// The file, named by its full path: the host keeps it in its current
+// directory.
+platform::file_failure parameter_file_failure() {
+    char shown[failure_path_size];
+    if (!platform::full_path(parameter_file_name, shown, sizeof shown)) text::copy(shown, parameter_file_name);
+    return platform::file_fail(shown, platform::file_fault::other, 0);
+}
+
+platform::file_outcome<> read_parameter_file(job_settings& record) {
     reset_job_settings(record, false);
     const job_settings defaults = record;
-    std::FILE* stream = host::open_file("", parameter_file_name, "rb", ok);
-    if (*ok != 0) {
+    std::uint8_t opened = 0;
+    std::FILE* stream = host::open_file("", parameter_file_name, "rb", &opened);
+    if (opened != 0) {
         // The count is not checked: a short file fills only its own bytes.
         host::fread(&record, sizeof record, 1, stream);
         replace_unusable_values(record, defaults);
@@ -45,30 +53,25 @@ void read_parameter_file(job_settings& record, std::uint8_t* ok) {
             record.nci_path[sizeof record.nci_path - 1] = '\0';
     }
     if (stream != nullptr) host::fclose(stream);
+    if (opened == 0) return parameter_file_failure();
+    return done;
 }
 
-// A file that was opened but not completely written or closed is a failure
-// too: the run must not go on with settings that are not saved.
-void write_parameter_file(const job_settings& record, std::uint8_t* ok) {
-    std::FILE* stream = host::open_file("", parameter_file_name, "wb", ok);
-    bool written = *ok != 0 && host::fwrite(&record, sizeof record, 1, stream) == 1;
+platform::file_outcome<> write_parameter_file(const job_settings& record) {
+    std::uint8_t opened = 0;
+    std::FILE* stream = host::open_file("", parameter_file_name, "wb", &opened);
+    bool written = opened != 0 && host::fwrite(&record, sizeof record, 1, stream) == 1;
     if (stream != nullptr && host::fclose(stream) != 0) written = false;
-    if (!written) {
-        *ok = 0;
-        // Named by its full path: the host keeps it in its current directory.
-        char shown[contract::dialog_string_size];
-        if (!platform::full_path(parameter_file_name, shown, sizeof shown)) text::copy(shown, parameter_file_name);
-        host::show_message(contract::text::message_cannot_write, shown);
-    }
+    if (!written) return parameter_file_failure();
+    return done;
 }
 
 }  // namespace
 
-void parameter_file(std::int32_t direction, job_settings& record, std::uint8_t* ok) {
-    if (direction == parameter_read)
-        read_parameter_file(record, ok);
-    else if (direction == parameter_write)
-        write_parameter_file(record, ok);
+platform::file_outcome<> parameter_file(std::int32_t direction, job_settings& record) {
+    if (direction == parameter_read) return read_parameter_file(record);
+    if (direction == parameter_write) return write_parameter_file(record);
+    return done;
 }
 
 }  // namespace zorb
