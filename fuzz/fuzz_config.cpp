@@ -19,11 +19,23 @@ namespace {
 
 // Every text field of the record must stay terminated inside its own bytes.
 void check_texts_terminated() {
-    const auto& bytes = reinterpret_cast<const char(&)[sizeof(zorb::verifier_config)]>(zorb::config());
-    for (const zorb::config_key& row : zorb::config_keys())
-        if (row.kind == zorb::config_kind::text &&
-            std::memchr(bytes + row.offset, '\0', row.size) == nullptr)
+    const char* configuration = reinterpret_cast<const char*>(&zorb::config());
+    const char* control = reinterpret_cast<const char*>(&zorb::shared_control());
+    for (const zorb::config_key& row : zorb::config_keys()) {
+        const char* record = row.record == zorb::config_record::machine_control ? control : configuration;
+        if (row.kind == zorb::config_kind::text && std::memchr(record + row.offset, '\0', row.size) == nullptr)
             __builtin_trap();
+    }
+}
+
+zorb::config_paths& paths() {
+    static zorb::config_paths in_scratch{};
+    return in_scratch;
+}
+
+// The rewrite as the job build makes it: CONFIG.TMP complete, then in place.
+bool write_config() {
+    return zorb::write_new_config(paths()) && zorb::place_new_config(paths());
 }
 
 // A real beyond the float range is read as the largest float, which is
@@ -39,16 +51,17 @@ bool reals_finite() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zorb::config() = {};
-    zorb::set_config_directory(zorb_fuzz::scratch_directory().c_str());
+    zorb::shared_control() = {};
+    if (!zorb::make_config_paths(zorb_fuzz::scratch_directory().c_str(), paths())) __builtin_trap();
     zorb_fuzz::write_scratch_file("CONFIG.INI", data, size);
-    zorb::read_config();
+    (void)zorb::read_config(paths());
     check_texts_terminated();
-    if (!zorb::write_config()) __builtin_trap();
+    if (!write_config()) __builtin_trap();
     if (!reals_finite()) __builtin_trap();
     const std::string first = zorb_fuzz::read_scratch_file("CONFIG.INI");
-    zorb::read_config();
+    (void)zorb::read_config(paths());
     check_texts_terminated();
-    if (!zorb::write_config()) __builtin_trap();
+    if (!write_config()) __builtin_trap();
     // What the plug-in wrote it reads back as the same configuration.
     if (zorb_fuzz::read_scratch_file("CONFIG.INI") != first) __builtin_trap();
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "fuzz_support.hpp"
 #include "toolpath/nci_fit.hpp"
 
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each input from a fresh reader, so that a crash reproduces on its own.
     zorb::nci_fit_reader() = {};
     zorb::job_settings record{};
-    zorb::fit_stock_to_toolpath(record, path.c_str(), 0, true);
+    zorb::fit_stock_to_toolpath(record, path.c_str());
     // The path kept in the record is what the dialog shows next.
     if (record.nci_path[sizeof record.nci_path - 1] != '\0') __builtin_trap();
     return 0;

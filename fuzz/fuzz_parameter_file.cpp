@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "dialog/job_settings.hpp"
-#include "dialog/parameter_file.hpp"
+#include "job/job_settings.hpp"
+#include "job/parameter_file.hpp"
 #include "fuzz_support.hpp"
 #include "toolpath/stock_box.hpp"
 
@@ -22,9 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = zorb_fuzz::write_scratch_file(zorb::parameter_file_name, data, size);
     zorb::direct_host::set_open_file_directory(zorb_fuzz::scratch_directory());
     zorb::job_settings record{};
-    std::uint8_t ok = 0;
-    zorb::parameter_file(zorb::parameter_read, record, &ok);
-    if (ok == 0) __builtin_trap();
+    if (!zorb::parameter_file(zorb::parameter_read, record)) __builtin_trap();
     if (std::memchr(record.nci_path, '\0', sizeof record.nci_path) == nullptr) __builtin_trap();
 
     // Every length of the record is one a dialog could have stored.
@@ -41,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // it was read.
     const bool whole = size >= sizeof record && usable_in_file &&
                        std::memchr(data, '\0', sizeof record.nci_path) != nullptr;
-    zorb::parameter_file(zorb::parameter_write, record, &ok);
-    if (ok == 0) __builtin_trap();
+    if (!zorb::parameter_file(zorb::parameter_write, record)) __builtin_trap();
     if (whole && zorb_fuzz::read_scratch_file(zorb::parameter_file_name) != std::string(reinterpret_cast<const char*>(data), sizeof record))
         __builtin_trap();
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "cam_host.hpp"
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "fuzz_support.hpp"
 #include "host/exports.hpp"
 #include "toolpath/nci_fit.hpp"

@@ -16,9 +16,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string path = zorb_fuzz::write_scratch_file("JOB.NCI", data, size);
     zorb::reset_toolpath_scan(1);
-    const int result = zorb::scan_toolpath(path.c_str());
+    const auto scanned = zorb::scan_toolpath(path.c_str());
     const zorb::scan_state& s = zorb::scan_results();
-    if (result != zorb::scan_read && result != zorb::scan_too_many_tools) __builtin_trap();
+    // The file is there: read to its end, or refused for its tools.
+    if (!scanned && scanned.why() != zorb::scan_fault::too_many_tools) __builtin_trap();
     if (s.tool_count < 0 || static_cast<std::size_t>(s.tool_count) > zorb::scan_tool_capacity)
         __builtin_trap();
 

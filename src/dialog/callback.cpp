@@ -10,7 +10,6 @@
 #include "host/exports.hpp"
 #include "host/services.hpp"
 #include "job/job_settings.hpp"
-#include "run/verification_run.hpp"
 #include "toolpath/stock_box.hpp"
 #include "util/text.hpp"
 
@@ -86,9 +85,19 @@ void choose_file(job_settings& record, const contract::item_record& item) {
     else if (*chosen) after_new_file(record, item);
 }
 
+// The size of the stock box along an axis (0 X, 1 Y, 2 Z) with its margins;
+// an axis the box does not have yet (a toolpath without a feed move) shows
+// 0, not the 2e38 between the empty box's limits: there is a size to type.
+double size_along(int axis) {
+    const job_settings& r = settings();
+    const box_axis_fields& f = box_axes[axis];
+    if (!axis_is_set(r.*f.low, r.*f.high)) return 0.0;
+    return std::fabs(r.*f.high - r.*f.low) + r.*f.margin_low + r.*f.margin_high;
+}
+
 // The item shows the box's size again, in place of a size it ignored.
 void show_stock_size(const contract::item_record& item) {
-    dlg_real = stock_size("XYZ"[axis_of(item.item)]);
+    dlg_real = size_along(axis_of(item.item));
     host::set_item(item.handle, item.item, contract::item_state::redisplay);
 }
 
@@ -136,13 +145,6 @@ void box_picked(job_settings& record, const contract::item_record& item) {
     show_record_in_dialog(item);
 }
 
-// The verification run, its failures told in the order they happened.
-void run_and_tell() {
-    const outcome<done_t, run_failures> ran = run_verifier();
-    if (ran) return;
-    for (int i = 0; i < ran.why().count; ++i) report_failure(ran.why().told[i]);
-}
-
 void work_item(const contract::item_record& item) {
     job_settings& record = settings();
     switch (item.item) {
@@ -165,7 +167,7 @@ void work_item(const contract::item_record& item) {
         draw_stock_box(record, current_dialog(), screen_redraw::yes);
         show_record_in_dialog(item);
         break;
-    case dialog_item::run: run_and_tell(); break;
+    case dialog_item::run: run_and_report(); break;  // it tells the user of any failure
     case dialog_item::move_box: move_stock_box(record, current_dialog()); break;
     default: break;  // 13, 14 and numbers outside the dialog
     }
@@ -173,15 +175,9 @@ void work_item(const contract::item_record& item) {
 
 }  // namespace
 
-// An axis the box does not have yet (a toolpath without a feed move) shows
-// 0, not the 2e38 between the empty box's limits: there is a size to type.
 double stock_size(char axis) {
     const int a = axis_of_letter(axis);
-    if (a < 0) return 0.0;
-    const job_settings& r = settings();
-    const box_axis_fields& f = box_axes[a];
-    if (!axis_is_set(r.*f.low, r.*f.high)) return 0.0;
-    return std::fabs(r.*f.high - r.*f.low) + r.*f.margin_low + r.*f.margin_high;
+    return a < 0 ? 0.0 : size_along(a);
 }
 
 void show_record_in_dialog(const contract::item_record& item) {

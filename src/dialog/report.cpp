@@ -4,6 +4,7 @@
 
 #include "dialog/dialog_state.hpp"
 #include "host/services.hpp"
+#include "run/verification_run.hpp"
 #include "util/text.hpp"
 
 namespace zorb {
@@ -19,7 +20,8 @@ void report_error(const char* text) {
 }
 
 void report_failure(const failure& why) {
-    if (why.os_error != 0) std::fprintf(stderr, "zorb: %s: system error %lu\n", why.path, static_cast<unsigned long>(why.os_error));
+    if (why.os_error != 0)
+        std::fprintf(stderr, "zorb: %s: system error %lu\n", why.path, static_cast<unsigned long>(why.os_error));
     if (why.text->host_text != 0) {
         host::show_message(why.text->host_text, why.path);
         return;
@@ -27,6 +29,13 @@ void report_failure(const failure& why) {
     char message[failure_path_size + 128];
     text::format(message, sizeof message, why.text->text, why.path);
     report_error(message);
+}
+
+bool run_and_report() {
+    const outcome<done_t, run_failures> ran = run_verifier();
+    if (ran) return true;
+    for (int i = 0; i < ran.why().count; ++i) report_failure(ran.why().told[i]);
+    return false;
 }
 
 }  // namespace zorb

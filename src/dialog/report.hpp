@@ -16,4 +16,8 @@ void report_error(const char* text);
 // the user reads.
 void report_failure(const failure& why);
 
+// The verification run as the dialog's run item starts it: its failures told
+// in the order they happened. True when Qiro was started.
+bool run_and_report();
+
 }  // namespace zorb

@@ -15,7 +15,8 @@ inline constexpr message text_settings_not_saved{"", contract::text::message_can
 inline constexpr message text_no_current_directory{"can't get current directory!"};
 inline constexpr message text_home_too_long{"current directory path too long!"};
 inline constexpr message text_no_qiro_directory{"can't find Qiro directory \"WQIRO\" !"};
-inline constexpr message text_qiro_directory_unnamed{"Qiro directory has letters Windows can't pass on and no short name!"};
+inline constexpr message text_qiro_directory_unnamed{
+    "Qiro directory has letters Windows can't pass on and no short name!"};
 
 // The job's names and paths.
 inline constexpr message text_qiro_directory_too_long{"Qiro directory path too long!"};

@@ -283,6 +283,24 @@ std::size_t bounded_count(std::int32_t count, std::size_t capacity) {
     return static_cast<std::size_t>(count) < capacity ? static_cast<std::size_t>(count) : capacity;
 }
 
+// Whether a row of the record field table is written on the line of a
+// stock of this shape.
+bool stock_field_applies(int row, int shape) {
+    if (row < 0 || row >= first_tool_row) return false;
+    if (shape < 0 || shape >= static_cast<int>(std::size(stock_shapes))) return false;
+    return (stock_shapes[shape].fields & row_bit(row)) != 0;
+}
+
+// Whether a tool row (0 "Tool" .. 10 "Shank_H", counted from "Tool") is
+// written on the line of a tool of this type; the positive reals are in
+// addition dropped when not above 0.00001.
+bool tool_field_applies(int row, int type) {
+    if (row == 0 || row == 1) return true;  // "Tool", "Type"
+    if (row < 0 || row >= static_cast<int>(std::size(record_fields)) - first_tool_row) return false;
+    if (type < 0 || type >= static_cast<int>(std::size(tool_types))) return false;
+    return (tool_types[type].fields & row_bit(row)) != 0;
+}
+
 void write_stock_lines(output& out, const setup_record& r) {
     for (std::size_t k = 0; k < bounded_count(r.stock_count, max_stocks); ++k) {
         const stock_entry& stock = r.stocks[k];
@@ -370,19 +388,6 @@ void settle_values(setup_record& r) {
 }
 
 }  // namespace
-
-bool stock_field_applies(int row, int shape) {
-    if (row < 0 || row >= first_tool_row) return false;
-    if (shape < 0 || shape >= static_cast<int>(std::size(stock_shapes))) return false;
-    return (stock_shapes[shape].fields & row_bit(row)) != 0;
-}
-
-bool tool_field_applies(int row, int type) {
-    if (row == 0 || row == 1) return true;  // "Tool", "Type"
-    if (row < 0 || row >= static_cast<int>(std::size(record_fields)) - first_tool_row) return false;
-    if (type < 0 || type >= static_cast<int>(std::size(tool_types))) return false;
-    return (tool_types[type].fields & row_bit(row)) != 0;
-}
 
 void format_tool_number(char* buffer, std::size_t size, std::int32_t value) {
     constexpr std::int32_t digits_modulus = 100000000;

@@ -18,15 +18,6 @@ namespace zorb {
 // left by a failure is the caller's to remove.
 platform::file_outcome<> write_setup_file(const char* name);
 
-// Whether a row of the record field table (0..15) is written on the line of a
-// stock of this shape.
-bool stock_field_applies(int field, int shape);
-
-// Whether a tool row (0 "Tool" .. 10 "Shank_H", counted from "Tool") is
-// written on the line of a tool of this type; the positive reals are in
-// addition dropped when not above 0.00001.
-bool tool_field_applies(int field, int type);
-
 // Text of an encoded tool number: "T" and the digits (value modulo 1e8), with
 // a point before the last value / 1e8 of them: 12 -> "T12",
 // 100000125 -> "T12.5". Cut to size (32 is always enough).

@@ -19,6 +19,31 @@ namespace {
 using zorb::config;
 using zorb_test::in_session;
 
+// Where this file's reads and writes find CONFIG.INI.
+zorb::config_paths& config_paths() {
+    static zorb::config_paths paths{};
+    return paths;
+}
+
+void set_config_directory(const char* directory) {
+    EXPECT_TRUE(zorb::make_config_paths(directory, config_paths()));
+}
+
+// What the read met, read or not.
+zorb::config_read read_config() {
+    const auto read = zorb::read_config(config_paths());
+    return read ? *read : read.why().kind;
+}
+
+// The rewrite as the job build makes it: the new file complete, then in
+// the place of the old one; true when it is there.
+bool write_config() {
+    if (!zorb::write_new_config(config_paths())) return false;
+    if (zorb::place_new_config(config_paths())) return true;
+    zorb::discard_new_config(config_paths());
+    return false;
+}
+
 std::string drive_text(char drive) { return std::string(1, drive) + ":"; }
 
 // The defaults file with this drive instead of C:.
@@ -60,7 +85,7 @@ protected:
     void SetUp() override {
         config() = zorb::verifier_config{};
         work.make_directory("SYSTEM");
-        zorb::set_config_directory("SYSTEM\\");
+        set_config_directory("SYSTEM\\");
     }
 
     static constexpr const char* file = "SYSTEM/CONFIG.INI";
@@ -72,8 +97,8 @@ protected:
     std::string rewritten(const std::string& text) {
         work.write_text(file, text);
         in_session(work, [] {
-            zorb::read_config();
-            EXPECT_TRUE(zorb::write_config());
+            read_config();
+            EXPECT_TRUE(write_config());
         });
         return work.read_text(file);
     }
@@ -81,7 +106,7 @@ protected:
     // The outcome of write_config in a session whose script is `script`.
     bool write(const std::string& script = "") {
         bool complete = false;
-        in_session(work, [&] { complete = zorb::write_config(); }, script);
+        in_session(work, [&] { complete = write_config(); }, script);
         return complete;
     }
 
@@ -92,14 +117,14 @@ TEST_F(ConfigFile, MissingFileGivesTheDefaultsByteForByte) {
 #ifndef _WIN32
     // Drive C is the work directory, so the session's current drive is C.
     ::setenv("ZORB_DRIVE_C", work.native().c_str(), 1);
-    zorb::set_config_directory("C:\\SYSTEM\\");
+    set_config_directory("C:\\SYSTEM\\");
 #endif
     in_session(work, [] {
 #ifndef _WIN32
         EXPECT_EQ(zorb::platform::current_drive(), 'C');
 #endif
-        zorb::read_config();
-        EXPECT_TRUE(zorb::write_config());
+        read_config();
+        EXPECT_TRUE(write_config());
     });
     const std::string written = work.read_text(file);
 #ifndef _WIN32
@@ -212,8 +237,8 @@ TEST_F(ConfigFile, FilesEditedByHandOrByOtherPrograms) {
         zorb::default_config();
         work.write_file(file, c.bytes);
         in_session(work, [] {
-            zorb::read_config();
-            EXPECT_TRUE(zorb::write_config());
+            read_config();
+            EXPECT_TRUE(write_config());
         });
         const std::string text = work.read_text(file);
         EXPECT_EQ(line_of(text, c.key), c.expected);
@@ -250,7 +275,7 @@ TEST_F(ConfigFile, AFileWithNoKeyTheReaderTakesIsRefused) {
         SCOPED_TRACE(c.what);
         work.write_file(file, c.bytes);
         zorb::config_read result{};
-        in_session(work, [&] { result = zorb::read_config(); });
+        in_session(work, [&] { result = read_config(); });
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(work.read_file(file), c.bytes);
     }
@@ -288,7 +313,7 @@ TEST_F(ConfigFile, CommentsUnknownAndIgnoredKeysAreNotCarriedOver) {
 TEST_F(ConfigFile, KeysTheFileLacksTakeTheDefaults) {
     for (const std::string& contents : {header(), std::string()}) {
         config() = zorb::verifier_config{};
-        zorb::set_config_directory("SYSTEM\\");
+        set_config_directory("SYSTEM\\");
         config().TurboRes = 2;
         config().SysLightPsi = 200;
         EXPECT_EQ(rewritten(contents), defaults_on(drive()));
@@ -324,13 +349,13 @@ TEST_F(ConfigFile, OnlyAMissingFileGivesTheDefaults) {
                                                                      std::filesystem::perms::others_write,
                                          std::filesystem::perm_options::remove);
         config() = zorb::verifier_config{};
-        zorb::set_config_directory("SYSTEM\\");
+        set_config_directory("SYSTEM\\");
         config().SysStep = 3;
         zorb::config_read result{};
         bool written = true;
         in_session(work, [&] {
-            result = zorb::read_config();
-            if (c.read_only) written = zorb::write_config();
+            result = read_config();
+            if (c.read_only) written = write_config();
         }, c.script);
         EXPECT_EQ(result, c.expected);
         EXPECT_EQ(config().SysStep, c.expected == zorb::config_read::read ? 7 : 3);
@@ -350,8 +375,8 @@ TEST_F(ConfigFile, OnlyAMissingFileGivesTheDefaults) {
 TEST_F(ConfigFile, ReadWriteReadChangesNothing) {
     work.write_text(file, zorb_test::fixture("config/job_values.INI"));
     const auto read_and_write = [] {
-        zorb::read_config();
-        EXPECT_TRUE(zorb::write_config());
+        read_config();
+        EXPECT_TRUE(write_config());
     };
     in_session(work, read_and_write);
     const std::string first = work.read_text(file);
@@ -372,8 +397,8 @@ TEST_F(ConfigFile, ReadWriteReadChangesNothing) {
 TEST_F(ConfigFile, JobBuildValuesReplaceWhatTheFileNamed) {
     zorb::set_control_filename("D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF");
     work.write_text(file, header() + "ControlFilename = c:\\old\\other.mcf\n");
-    in_session(work, [] { zorb::read_config(); });
-    EXPECT_STREQ(config().ControlFilename, "C:\\OLD\\OTHER.MCF");
+    in_session(work, [] { read_config(); });
+    EXPECT_STREQ(zorb::shared_control().ControlFilename, "C:\\OLD\\OTHER.MCF");
     zorb::set_qiro_input_ext("NCIXYZ");
     zorb::set_qiro_path("C:\\JOBS\\");
     zorb::set_project_name("D:\\QIRO\\WQIRO\\TEMP\\NCI.PRJ");
@@ -392,7 +417,7 @@ TEST_F(ConfigFile, JobBuildValuesReplaceWhatTheFileNamed) {
 }
 
 TEST_F(ConfigFile, WriteTellsWhetherTheFileWasWritten) {
-    zorb::set_config_directory("NOWHERE\\");
+    set_config_directory("NOWHERE\\");
     EXPECT_FALSE(write());
     EXPECT_FALSE(work.has_file("NOWHERE"));
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialog/dialog_harness.hpp"
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "toolpath/toolpath_scan.hpp"
 
 namespace {
@@ -64,18 +64,18 @@ TEST_F(BadInput, NciFilesMeasuredShownAndScanned) {
         float first_diameter;
     };
     const Case cases[] = {
-        {"as the host writes it", part, 0, 100, 0, 10, 5, -20, 1, 1, zorb::scan_read, 1, 2},
-        {"CR LF line ends", with_crlf(part), 0, 100, 0, 10, 5, -20, 1, 1, zorb::scan_read, 1, 2},
-        {"a UTF-8 byte-order mark", fixture("bad_input/bom.nci"), 0, 100, 0, 10, 5, -20, 1, 1, zorb::scan_read, 1,
+        {"as the host writes it", part, 0, 100, 0, 10, 5, -20, 1, 1, zorb_test::scan_read, 1, 2},
+        {"CR LF line ends", with_crlf(part), 0, 100, 0, 10, 5, -20, 1, 1, zorb_test::scan_read, 1, 2},
+        {"a UTF-8 byte-order mark", fixture("bad_input/bom.nci"), 0, 100, 0, 10, 5, -20, 1, 1, zorb_test::scan_read, 1,
          2},
         {"cut short in its last record", fixture("bad_input/truncated.nci"), 0, 100, 0, 10, 0, -20, 1, 1,
-         zorb::scan_read, 1, 2},
+         zorb_test::scan_read, 1, 2},
         {"binary garbage", fixture("bad_input/garbage.nci"), big, -big, big, -big, -big, big, 0, 0,
-         zorb::scan_read, 0, 0},
-        {"a 10,000-character line", long_line, 0, 100, 0, 10, 5, -20, 1, 1, zorb::scan_read, 1, 2},
+         zorb_test::scan_read, 0, 0},
+        {"a 10,000-character line", long_line, 0, 100, 0, 10, 5, -20, 1, 1, zorb_test::scan_read, 1, 2},
         {"150 tool changes: too many for the setup file", tool_changes(150), 1, 150, 1, 1, -1, -1, 75, 0.5,
-         zorb::scan_too_many_tools, 100, 1},
-        {"empty", "", big, -big, big, -big, -big, big, 0, 0, zorb::scan_read, 0, 0},
+         zorb_test::scan_too_many_tools, 100, 1},
+        {"empty", "", big, -big, big, -big, -big, big, 0, 0, zorb_test::scan_read, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,9 +103,9 @@ TEST_F(BadInput, NciFilesMeasuredShownAndScanned) {
         int scanned = -1;
         in_session(work, [&] {
             zorb::reset_toolpath_scan(1);
-            zorb::scan_toolpath((work.windows() + "OTHER.NCI").c_str());
+            zorb_test::scan_code(zorb::scan_toolpath((work.windows() + "OTHER.NCI").c_str()));
             zorb::reset_toolpath_scan(1);
-            scanned = zorb::scan_toolpath(path.c_str());
+            scanned = zorb_test::scan_code(zorb::scan_toolpath(path.c_str()));
         });
         EXPECT_EQ(scanned, c.scan);
         const auto& s = zorb::scan_results();

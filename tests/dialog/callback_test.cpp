@@ -10,7 +10,7 @@
 
 #include "dialog/dialog_harness.hpp"
 #include "dialog/dialog_items.hpp"
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "dialog/nci_choice.hpp"
 #include "host/exports.hpp"
 
@@ -499,11 +499,11 @@ TEST(NciPath, NamespacePathsAreMadePlainOrRefused) {
         char path[zorb::contract::path_size] = "Z:\\LAST.NCI";
         const zorb::outcome<> made = zorb::make_nci_path(c.typed, path);
         if (c.kept) {
-            ASSERT_TRUE(made) << made.why().text;
+            ASSERT_TRUE(made) << made.why().text->text;
             EXPECT_STREQ(path, c.kept);
         } else {
             ASSERT_FALSE(made);
-            EXPECT_STREQ(made.why().text, "%s is no plain path: choose the file by its drive letter!");
+            EXPECT_STREQ(made.why().text->text, "%s is no plain path: choose the file by its drive letter!");
             EXPECT_STREQ(made.why().path, c.typed);
             EXPECT_STREQ(path, "Z:\\LAST.NCI");
         }

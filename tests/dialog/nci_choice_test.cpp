@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialog/dialog_harness.hpp"
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "dialog/nci_choice.hpp"
 #include "host/services.hpp"
 
@@ -14,6 +14,12 @@ namespace {
 using namespace zorb_test;
 using namespace dialog_test;
 using zorb::cam_host::Host;
+
+// The chooser's answer as a flag: 1 when a file was chosen.
+std::uint8_t choose(char (&path)[zorb::contract::path_size]) {
+    const zorb::outcome<bool> chosen = zorb::choose_nci_file(path);
+    return chosen && *chosen ? 1 : 0;
+}
 
 class NciChoice : public ::testing::Test {
 protected:
@@ -57,7 +63,7 @@ TEST_F(NciChoice, TheChoosersStreamIsHandedToTheHostAndClosedAtOnce) {
     std::FILE* stream = nullptr;
     std::uint8_t open_after = 9;
     auto result = run_in_session(host, work, "nci-directory {work}\nchoose-file PART1.NCI\n", [&] {
-        zorb::choose_nci_file(path, &ok);
+        ok = choose(path);
         stream = *zorb::host::nci_stream();
         open_after = *zorb::host::nci_open();
     });
@@ -74,7 +80,7 @@ TEST_F(NciChoice, ACancelledChooserLeavesThePath) {
     char path[zorb::contract::path_size] = "C:\\JOBS\\PART1.NCI";
     std::uint8_t ok = 7;
     auto result = run_in_session(host, work, "choose-file cancel\n",
-                                 [&] { zorb::choose_nci_file(path, &ok); });
+                                 [&] { ok = choose(path); });
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(ok, 0);
     EXPECT_STREQ(path, "C:\\JOBS\\PART1.NCI");

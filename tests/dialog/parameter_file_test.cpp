@@ -8,8 +8,10 @@
 #include <string>
 
 #include "dialog/dialog_harness.hpp"
-#include "dialog/job_settings.hpp"
-#include "dialog/parameter_file.hpp"
+#include "dialog/report.hpp"
+#include "job/job_settings.hpp"
+#include "job/parameter_file.hpp"
+#include "run/run_texts.hpp"
 
 namespace {
 
@@ -17,6 +19,15 @@ using namespace zorb_test;
 using namespace dialog_test;
 using zorb::cam_host::Host;
 using zorb::job_settings;
+
+// The read or the write with its answer as the ok flag; a write that fails
+// is told as the run tells it (message 10004).
+void parameter_file(std::int32_t direction, job_settings& record, std::uint8_t* ok) {
+    const auto done = zorb::parameter_file(direction, record);
+    *ok = done ? 1 : 0;
+    if (!done && direction == zorb::parameter_write)
+        zorb::report_failure(zorb::fail(zorb::text_settings_not_saved, done.why().path));
+}
 
 class ParameterFile : public ::testing::Test {
 protected:
@@ -51,9 +62,9 @@ TEST_F(ParameterFile, WrittenAndReadBackByteForByte) {
     job_settings read_back{};
     std::uint8_t write_ok = 0, read_ok = 0;
     auto result = run_in_session(host, work, "", [&] {
-        zorb::parameter_file(zorb::parameter_write, record, &write_ok);
+        parameter_file(zorb::parameter_write, record, &write_ok);
         read_back.nudge_step = 0.5;
-        zorb::parameter_file(zorb::parameter_read, read_back, &read_ok);
+        parameter_file(zorb::parameter_read, read_back, &read_ok);
     });
     ASSERT_TRUE(result.ok) << result.error;  // and no stream left open
     EXPECT_EQ(write_ok, 1);
@@ -70,7 +81,7 @@ TEST_F(ParameterFile, AShortFileFillsOnlyItsOwnBytes) {
     record.nudge_step = 0.3;
     record.allowance_x = 7;
     std::uint8_t ok = 0;
-    ASSERT_TRUE(run_in_session(host, work, "", [&] { zorb::parameter_file(0, record, &ok); }).ok);
+    ASSERT_TRUE(run_in_session(host, work, "", [&] { parameter_file(0, record, &ok); }).ok);
     EXPECT_EQ(ok, 1);
     EXPECT_STREQ(record.nci_path, "C:\\JOBS\\PART1.NCI");
     EXPECT_EQ(std::memcmp(&record, &stored, 100), 0);
@@ -87,7 +98,7 @@ TEST_F(ParameterFile, APathFillingAllEightyBytesIsCutToSeventyNine) {
     work.write_file("zorb.prm", bytes_of(stored));
     job_settings record{};
     std::uint8_t ok = 0;
-    ASSERT_TRUE(run_in_session(host, work, "", [&] { zorb::parameter_file(0, record, &ok); }).ok);
+    ASSERT_TRUE(run_in_session(host, work, "", [&] { parameter_file(0, record, &ok); }).ok);
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(std::string(record.nci_path), std::string(79, 'A'));
     EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&record) + 80,
@@ -116,7 +127,7 @@ TEST_F(ParameterFile, ValuesNoDialogCouldStoreTakeTheDefaults) {
             record.nudge_step = 0.3;
             std::uint8_t ok = 0;
             Host fresh;
-            ASSERT_TRUE(run_in_session(fresh, work, "", [&] { zorb::parameter_file(0, record, &ok); }).ok);
+            ASSERT_TRUE(run_in_session(fresh, work, "", [&] { parameter_file(0, record, &ok); }).ok);
             EXPECT_EQ(ok, 1);
             for (int i = 0; i < double_count; ++i) {
                 const bool replaced = only < 0 || i == only;
@@ -135,7 +146,7 @@ TEST_F(ParameterFile, ValuesNoDialogCouldStoreTakeTheDefaults) {
     work.write_file("zorb.prm", bytes_of(empty));
     job_settings record{};
     record.nudge_step = 0.3;
-    in_session(work, [&] { zorb::parameter_file(0, record, &ok); });
+    in_session(work, [&] { parameter_file(0, record, &ok); });
     EXPECT_EQ(bytes_of(record), bytes_of(empty));
 }
 
@@ -146,7 +157,7 @@ TEST_F(ParameterFile, FailuresToOpen) {
     record.nudge_step = 0.3;
     std::uint8_t ok = 1;
     ASSERT_TRUE(run_in_session(host, work, "fail open-read zorb.prm\n",
-                               [&] { zorb::parameter_file(0, record, &ok); })
+                               [&] { parameter_file(0, record, &ok); })
                     .ok);
     EXPECT_EQ(ok, 0);
     EXPECT_EQ(record.nci_path[0], '\0');
@@ -158,7 +169,7 @@ TEST_F(ParameterFile, FailuresToOpen) {
     job_settings other = patterned_record();
     ok = 1;
     ASSERT_TRUE(run_in_session(second, work, "fail open-write zorb.prm\n",
-                               [&] { zorb::parameter_file(1, other, &ok); })
+                               [&] { parameter_file(1, other, &ok); })
                     .ok);
     EXPECT_EQ(ok, 0);
     // By its full path: it is in the CAM system's current directory.
@@ -173,7 +184,7 @@ TEST_F(ParameterFile, AWriteThatCannotBeCompletedIsReportedAndNotOk) {
         Host fresh;
         job_settings record = patterned_record();
         std::uint8_t ok = 1;
-        ASSERT_TRUE(run_in_session(fresh, work, fault.script, [&] { zorb::parameter_file(1, record, &ok); }).ok);
+        ASSERT_TRUE(run_in_session(fresh, work, fault.script, [&] { parameter_file(1, record, &ok); }).ok);
         EXPECT_EQ(ok, 0);
         EXPECT_EQ(transcript_count(fresh, "message 10004: Cannot write the file " + work.windows() + "zorb.prm"), 1);
         std::error_code ignored;
@@ -187,9 +198,10 @@ TEST_F(ParameterFile, OtherDirectionsDoNothingAtAll) {
         Host fresh;
         job_settings record = patterned_record();
         const std::string before = bytes_of(record);
-        std::uint8_t ok = 7;
-        ASSERT_TRUE(run_in_session(fresh, work, "", [&] { zorb::parameter_file(direction, record, &ok); }).ok);
-        EXPECT_EQ(ok, 7);
+        bool done = false;
+        const auto other = [&] { done = static_cast<bool>(zorb::parameter_file(direction, record)); };
+        ASSERT_TRUE(run_in_session(fresh, work, "", other).ok);
+        EXPECT_TRUE(done);
         EXPECT_EQ(bytes_of(record), before);
         // Only the harness's own hand-back call reached the host.
         EXPECT_EQ(fresh.trace(), std::vector<std::string>{"host_end_plugin()"});

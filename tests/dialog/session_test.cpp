@@ -6,7 +6,8 @@
 #include <string>
 
 #include "dialog/dialog_harness.hpp"
-#include "dialog/job_settings.hpp"
+#include "dialog/dialog_state.hpp"
+#include "job/job_settings.hpp"
 #include "dialog/session.hpp"
 #include "host/exports.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dialog/dialog_harness.hpp"
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "dialog/nci_choice.hpp"
 #include "dialog/stock_drawing.hpp"
 #include "host/services.hpp"

@@ -348,6 +348,16 @@ void scan_source(const std::string& path, const std::string& source, code_messag
                 if (text_name && t[v + 1].type == kind::string) add_text(t[v + 1]);
                 if (number_name && integer(t[v + 1], value)) found.numbers.insert(value);
             }
+            // A row of the text table: message text_x{"text"} shows its text,
+            // message text_x{"", number} the host's message with the path.
+            if (text_name && at(v, kind::punctuation, "{") && v + 1 < t.size() && t[v + 1].type == kind::string) {
+                if (!t[v + 1].text.empty()) add_text(t[v + 1]);
+                std::size_t end = 0;
+                if (at(v + 2, kind::punctuation, ",") && number_at(v + 3, value, end)) {
+                    found.numbers.insert(value);
+                    found.messages.insert(value);
+                }
+            }
         }
 
         if (here.text == "host" && at(k + 1, kind::punctuation, ":") && at(k + 2, kind::punctuation, ":") &&

@@ -3,7 +3,8 @@
 //
 // In the code, a message is
 //   - a fixed text: a string literal passed directly to report_error("..."),
-//     or a constant named text_<something> defined as a string literal;
+//     or a constant named text_<something> defined as a string literal or
+//     as a row of the text table, text_<something>{"..."};
 //   - under src/run/ and src/dialog/, also any string literal that reads as a
 //     message: it holds a blank, no printf conversion but %s, and ends in "!"
 //     or holds a %s (the format of a message with a path in it);
@@ -12,7 +13,9 @@
 //     of the contract's namespace text named anywhere (contract::text::x,
 //     or brought in with a using-declaration), or the number (literal, or a
 //     constant of the same file or of the contract) given first to
-//     host::show_message, show_prompt_id, get_text, input_real or show_menu.
+//     host::show_message, show_prompt_id, get_text, input_real or show_menu;
+//     a row of the text table with a number, text_<something>{"", number},
+//     is a message shown with the failure's path, as show_message shows it.
 // Beside the messages, what the host must hold for the plug-in: the dialog
 // name given to host::run_dialog, the item numbers (the constants of
 // namespace dialog_item) and each menu with its number of entries.

@@ -85,6 +85,12 @@ TEST(MessageScan, FindsEachKindOfMessageAndNothingElse) {
          "constexpr int cannot_write = 10'004;\n"
          "void f() { host::show_message(cannot_write, name); host::show_prompt_id(10006); host::show_prompt_id(p); }",
          {}, {10004, 10006}},
+        // Rows of the text table: a text, or a host message shown with the path.
+        {"config/a.cpp",
+         "inline constexpr message text_no_tool{\"no tool change in the toolpath!\"};\n"
+         "inline constexpr message text_not_saved{\"\", contract::text::message_cannot_write};\n"
+         "inline constexpr message text_other{\"\", 10'007};\n",
+         {"no tool change in the toolpath!"}, {10007}},
     };
     for (const Case& c : cases) {
         code_messages found;
@@ -94,6 +100,9 @@ TEST(MessageScan, FindsEachKindOfMessageAndNothingElse) {
         EXPECT_EQ(texts, c.texts) << c.source;
         EXPECT_EQ(found.numbers, c.numbers) << c.source;
     }
+    code_messages shown;
+    scan_source("config/a.cpp", "inline constexpr message text_other{\"\", 10'007};", shown);
+    EXPECT_EQ(shown.messages, (std::set<long>{10007}));
 }
 
 TEST(MessageScan, ReadsTheGuidesTableOnly) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "support/plugin_session.hpp"
 
 namespace {

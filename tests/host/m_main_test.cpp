@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,16 +78,37 @@ TEST(Handshake, OtherVersionsAreRefusedWithNothingCalledOrBound) {
     }
 }
 
+// The words the host reserves, as its interface lists them: never read,
+// never bound. Every other word from 10 to 1205 is a service.
+struct word_range {
+    std::size_t first, last;
+};
+constexpr word_range reserved_words[] = {
+    {51, 60},    {66, 75},    {194, 214},  {304, 323},  {349, 358},  {395, 409},   {439, 448},
+    {497, 506},  {514, 523},  {565, 579},  {654, 673},  {722, 741},  {824, 841},   {860, 869},
+    {898, 907},  {1008, 1022}, {1032, 1036}, {1050, 1054}, {1070, 1079}, {1106, 1115},
+};
+static_assert(std::size(reserved_words) == 20);
+
+bool listed_as_reserved(std::size_t word) {
+    for (const word_range& r : reserved_words)
+        if (word >= r.first && word <= r.last) return true;
+    return false;
+}
+
 TEST(Handshake, Version118BindsEveryServiceWordAndNoReservedWord) {
     calls.clear();
     auto table = make_table(118);
+    // A reserved word holds an address too: it must still not be taken.
+    for (const word_range& r : reserved_words)
+        for (std::size_t w = r.first; w <= r.last; ++w) table[w] = 0xDEAD0000u + static_cast<word_t>(w);
     const std::int32_t result = m_main(table.data());
     EXPECT_NE(result & 0xFF, 0);
     EXPECT_EQ(table[0], 118u);
     const auto& bound = zorb::host::bindings();
     std::size_t count = 0;
     for (std::size_t w = 0; w < contract::table_words; ++w) {
-        if (contract::is_bound(w)) {
+        if (w >= 10 && !listed_as_reserved(w)) {
             EXPECT_EQ(bound[w], table[w]) << "word " << w;
             ++count;
         } else {
@@ -94,8 +116,7 @@ TEST(Handshake, Version118BindsEveryServiceWordAndNoReservedWord) {
         }
     }
     EXPECT_EQ(count, 942u);
-    EXPECT_FALSE(contract::is_bound(51));
-    EXPECT_FALSE(contract::is_bound(9));
+    EXPECT_EQ(contract::table_words, 1206u);
 }
 
 TEST(Handshake, ScreenIsHandedBackInOrderAfterTheSession) {

@@ -11,14 +11,14 @@
 #include "support/held_file.hpp"
 
 namespace fs = std::filesystem;
-using zorb::file_fault;
+using zorb::platform::file_fault;
 
 namespace {
 
 void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The kind of a failure; "done" when the operation succeeded.
-std::string kind_of(const zorb::outcome<>& result) {
+std::string kind_of(const zorb::platform::file_outcome<>& result) {
     if (result) return "done";
     switch (result.why().fault) {
         case file_fault::missing: return "missing";
@@ -38,7 +38,7 @@ TEST(FileFault, EachFailureKeepsItsKind) {
     namespace platform = zorb::platform;
     struct Case {
         const char* what;
-        zorb::outcome<> result;
+        zorb::platform::file_outcome<> result;
         const char* kind;
     };
     const Case cases[] = {
@@ -54,6 +54,10 @@ TEST(FileFault, EachFailureKeepsItsKind) {
     // The failure names the file the operation was for.
     EXPECT_STREQ(platform::replace_file("CONFIG.TMP", "MARKED.INI").why().path, "MARKED.INI");
     EXPECT_STREQ(platform::try_open("NONE.INI").why().path, "NONE.INI");
+    // It keeps the system's own code for a trace: ERROR_FILE_NOT_FOUND on
+    // Windows, ENOENT on POSIX, both 2.
+    EXPECT_EQ(platform::try_open("NONE.INI").why().os_error, 2u);
+    EXPECT_EQ(platform::remove_file("NONE.INI").why().os_error, 2u);
 }
 
 // Windows: a file held open without sharing is in use, whatever is tried on

@@ -1,6 +1,8 @@
 // The POSIX stand-in for Windows paths and the platform calls built on it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -115,8 +117,21 @@ TEST(Platform, FullPathOfAFolderOutsideTheCodePageStillNamesTheFile) {
     fs::remove_all(base);
 }
 
-TEST(Platform, FlushReportsTheOpenStandardStreams) {
-    EXPECT_GE(zorb::platform::flush_standard_streams(), 3);
+// Windows: the count is of every open stream of the runtime, so a file
+// opened makes it one more and closed one less. POSIX has no such count and
+// answers the three standard streams.
+TEST(Platform, FlushCountsTheOpenStreams) {
+#if defined(_WIN32)
+    const int before = zorb::platform::flush_standard_streams();
+    EXPECT_GE(before, 3);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(zorb::platform::flush_standard_streams(), before + 1);
+    std::fclose(file);
+    EXPECT_EQ(zorb::platform::flush_standard_streams(), before);
+#else
+    GTEST_SKIP() << "POSIX keeps no count of open streams";
+#endif
 }
 
 #if !defined(_WIN32)
@@ -235,8 +250,11 @@ TEST(Platform, StartedProgramRunsDetachedFromTheCurrentDirectory) {
     fs::permissions(dir / "WQIRO.EXE", fs::perms::owner_all);
     fs::current_path(dir);
 
-    EXPECT_EQ(zorb::platform::start_program("MISSING.EXE", 1), 2u);
-    EXPECT_GT(zorb::platform::start_program("WQIRO.EXE", 1), 31u);
+    const zorb::platform::file_outcome<> missing = zorb::platform::start_program("MISSING.EXE");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.why().os_error, 2u);  // ENOENT, as WinExec's ERROR_FILE_NOT_FOUND
+    EXPECT_STREQ(missing.why().path, "MISSING.EXE");
+    EXPECT_TRUE(zorb::platform::start_program("WQIRO.EXE"));
     for (int i = 0; i < 200 && !fs::exists(dir / "ran.txt"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(fs::exists(dir / "ran.txt"));

@@ -12,7 +12,9 @@
 #include <thread>
 
 #include "config/verifier_config.hpp"
-#include "dialog/job_settings.hpp"
+#include "dialog/dialog_state.hpp"
+#include "dialog/report.hpp"
+#include "job/job_settings.hpp"
 #include "host/services.hpp"
 #include "platform/platform.hpp"
 #include "run/job_build.hpp"
@@ -28,6 +30,11 @@
 #endif
 
 namespace {
+
+// The run from the dialog, its failures told; as a result code.
+constexpr std::uint8_t run_succeeded = 0;
+constexpr std::uint8_t run_failed = 1;
+std::uint8_t run_and_report() { return zorb::run_and_report() ? run_succeeded : run_failed; }
 
 namespace fs = std::filesystem;
 using namespace zorb_test;
@@ -88,7 +95,7 @@ protected:
             ASSERT_TRUE(start_in.empty() || zorb::platform::change_directory(start_in.c_str())) << start_in;
             zorb::current_dialog() = handle;
             zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
-            result = zorb::run_verifier();
+            result = run_and_report();
             char here[256];
             directory_after = zorb::platform::current_directory(here, sizeof here) ? here : "?";
             zorb::current_dialog() = 0;
@@ -157,7 +164,7 @@ public:  // the failure table's cases arrange through a Run&
 };
 
 TEST_F(Run, WritesTheJobWithTheVerifierDirectorysPathsAndStartsQiro) {
-    ASSERT_EQ(run(), zorb::run_succeeded);
+    ASSERT_EQ(run(), run_succeeded);
     EXPECT_EQ(directory_after, home());
     const std::string stp = setup_file();
     EXPECT_TRUE(has_line(stp, "Control = " + qiro + "\\CONTROLS\\NCI.MCF")) << stp;
@@ -197,7 +204,7 @@ TEST_F(Run, PathsOnOtherDrivesAreTheDrivesPaths) {
     const std::uint8_t result = run();
     ::unsetenv("ZORB_DRIVE_C");
     ::unsetenv("ZORB_DRIVE_D");
-    ASSERT_EQ(result, zorb::run_succeeded) << host.transcript_text();
+    ASSERT_EQ(result, run_succeeded) << host.transcript_text();
     EXPECT_EQ(directory_after, "D:\\QIRO");
     EXPECT_TRUE(work.has_file("d/QIRO/WQIRO/TEMP/PART1.STP"));
     const std::string ini = work.read_text("d/QIRO/WQIRO/SYSTEM/CONFIG.INI");
@@ -217,7 +224,7 @@ TEST_F(Run, PathsOnOtherDrivesAreTheDrivesPaths) {
 TEST_F(Run, AFileWithoutExtensionGivesAnEmptyInputExtension) {
     fs::rename(work.native_file("PART1.NCI"), work.native_file("PART1"));
     nci_path = work.windows() + "PART1";
-    ASSERT_EQ(run(), zorb::run_succeeded) << host.transcript_text();
+    ASSERT_EQ(run(), run_succeeded) << host.transcript_text();
     EXPECT_TRUE(has_line(config_file(), "QiroInputExt = ")) << config_file();
     expect_clean_job();
 }
@@ -225,7 +232,7 @@ TEST_F(Run, AFileWithoutExtensionGivesAnEmptyInputExtension) {
 TEST_F(Run, ViewAnglesComeFromTheCurrentView) {
     // View 5 turned 90 degrees about Z: (m0, m1) points along +y, (m8, m5)
     // along -x.
-    ASSERT_EQ(run("view-matrix 5 0 1 0  0 0 0  0 0 -1\nview 5\n"), zorb::run_succeeded) << host.transcript_text();
+    ASSERT_EQ(run("view-matrix 5 0 1 0  0 0 0  0 0 -1\nview 5\n"), run_succeeded) << host.transcript_text();
     EXPECT_TRUE(has_line(config_file(), "SysPsi = 0.0")) << config_file();
     EXPECT_TRUE(has_line(config_file(), "SysFita = 180.0")) << config_file();
 }
@@ -249,7 +256,7 @@ TEST_F(Run, FillsToolsOffsetsAndUnitsFromTheScan) {
         Host fresh;
         zorb::settings().z_bottom = -c.stock_height;
         ASSERT_EQ(run_with(fresh, std::string(c.metric) + "dialog zorb\nevent 15 16\nclose confirm\n"),
-                  zorb::run_succeeded)
+                  run_succeeded)
             << fresh.transcript_text();
         const zorb::setup_record& s = zorb::setup();
         EXPECT_EQ(s.Units, c.units);
@@ -278,7 +285,7 @@ TEST_F(Run, AllowancesAndMarginsWidenTheStock) {
     r.allowance_x = 1, r.allowance_y = 2, r.allowance_z = 0.5;
     r.margin_x_min = 0.25, r.margin_x_max = 0.5, r.margin_y_min = 0, r.margin_y_max = 1;
     r.margin_z_top = 0.125, r.margin_z_bottom = 0;
-    ASSERT_EQ(run(), zorb::run_succeeded) << host.transcript_text();
+    ASSERT_EQ(run(), run_succeeded) << host.transcript_text();
     const zorb::stock_entry& stock = zorb::setup().stocks[0];
     EXPECT_FLOAT_EQ(stock.lower.x, -1.25f);
     EXPECT_FLOAT_EQ(stock.lower.y, -2.0f);
@@ -329,11 +336,11 @@ TEST_F(Run, AStockWithoutLengthIsRefusedNamingWhatHelps) {
         const std::string answers = c.message ? "key\n" : "";
         const std::uint8_t result = run_with(fresh, "dialog zorb\nevent 15 16\n" + answers + "close confirm\n");
         if (c.message) {
-            EXPECT_EQ(result, zorb::run_failed);
+            EXPECT_EQ(result, run_failed);
             EXPECT_EQ(transcript_count(fresh, std::string("prompt: ") + c.message), 1) << fresh.transcript_text();
             EXPECT_FALSE(work.has_file("WQIRO/TEMP/PART1.STP"));
         } else {
-            EXPECT_EQ(result, zorb::run_succeeded) << fresh.transcript_text();
+            EXPECT_EQ(result, run_succeeded) << fresh.transcript_text();
             EXPECT_TRUE(work.has_file("WQIRO/TEMP/PART1.STP"));
             EXPECT_TRUE(started(std::chrono::seconds(20)));
             fs::remove(work.native_file("WQIRO/STARTED"));
@@ -346,14 +353,14 @@ TEST_F(Run, TwoRunsWriteTheSameFiles) {
     std::uint8_t first = 99, second = 99;
     const auto outcome = run_in_dialog(host, work, "dialog zorb\nevent 15 16\nclose confirm\n", [&](auto) {
         zorb::text::copy(zorb::host::nci_name(), zorb::contract::path_size, nci_path.c_str());
-        first = zorb::run_verifier();
+        first = run_and_report();
         first_stp = setup_file();
         first_ini = config_file();
-        second = zorb::run_verifier();
+        second = run_and_report();
     });
     ASSERT_TRUE(outcome.ok) << outcome.error;
-    EXPECT_EQ(first, zorb::run_succeeded);
-    EXPECT_EQ(second, zorb::run_succeeded);
+    EXPECT_EQ(first, run_succeeded);
+    EXPECT_EQ(second, run_succeeded);
     EXPECT_FALSE(first_stp.empty());
     EXPECT_EQ(setup_file(), first_stp);
     EXPECT_EQ(config_file(), first_ini);
@@ -451,7 +458,7 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
         c.arrange(t);
         Host fresh;
         const std::uint8_t result = run_with(fresh, c.script + "dialog zorb\nevent 15 16\nkey\nclose confirm\n");
-        EXPECT_EQ(result, zorb::run_failed);
+        EXPECT_EQ(result, run_failed);
         EXPECT_EQ(directory_after, home());
         const auto screen = screen_calls(fresh);
         ASSERT_EQ(screen.size(), 6u) << fresh.transcript_text();
@@ -481,7 +488,7 @@ TEST_F(Run, FailuresAreToldOnceAndStartNothing) {
 }
 
 TEST_F(Run, AnUnwritableParameterFileEndsTheRunWithItsOwnMessage) {
-    ASSERT_EQ(run("fail open-write zorb.prm\n"), zorb::run_failed);
+    ASSERT_EQ(run("fail open-write zorb.prm\n"), run_failed);
     EXPECT_EQ(directory_after, home());
     EXPECT_EQ(calls_to(host, {"host_show_message", "host_show_prompt"}).size(), 1u);
     EXPECT_EQ(transcript_count(host, "Cannot write the file"), 1) << host.transcript_text();
@@ -517,7 +524,7 @@ TEST_F(Run, DirectoriesTooLongForTheJobsPathsAreRefused) {
                                                             : "dialog zorb\nevent 15 16\nclose confirm\n");
         EXPECT_EQ(directory_after, work.windows() + deep);
         if (!message) {
-            EXPECT_EQ(result, zorb::run_succeeded) << fresh.transcript_text();
+            EXPECT_EQ(result, run_succeeded) << fresh.transcript_text();
             const std::string text = work.read_text(deep + "/WQIRO/SYSTEM/CONFIG.INI");
             const std::string key = "RVP_Filename = ";
             const std::size_t at = text.find(key) + key.size();
@@ -526,7 +533,7 @@ TEST_F(Run, DirectoriesTooLongForTheJobsPathsAreRefused) {
             EXPECT_NE(rvp.find('~'), std::string::npos) << rvp;
             continue;
         }
-        EXPECT_EQ(result, zorb::run_failed);
+        EXPECT_EQ(result, run_failed);
         EXPECT_EQ(transcript_count(fresh, message), 1) << fresh.transcript_text();
         EXPECT_FALSE(work.has_file(deep + "/WQIRO/TEMP/PART1.STP"));
         EXPECT_EQ(work.read_text(deep + "/WQIRO/SYSTEM/CONFIG.INI"), config_of_other_job);
@@ -571,7 +578,7 @@ TEST_F(Run, AFailedRunUndoesTheSetupFileOrSaysWhereTheLastOneIs) {
         start_over();
         if (c.last_setup_file) work.write_text("WQIRO/TEMP/PART1.STP", "kept\n");
         Host fresh;
-        EXPECT_EQ(run_with(fresh, c.faults + "dialog zorb\nevent 15 16\nkey\nclose confirm\n"), zorb::run_failed);
+        EXPECT_EQ(run_with(fresh, c.faults + "dialog zorb\nevent 15 16\nkey\nclose confirm\n"), run_failed);
         EXPECT_EQ(transcript_count(fresh, "prompt: " + c.message), 1) << fresh.transcript_text();
         EXPECT_EQ(calls_to(fresh, {"host_show_message", "host_show_prompt"}).size(), 1u);
         EXPECT_EQ(work.read_file("WQIRO/SYSTEM/CONFIG.INI"), untouched_config);
@@ -626,7 +633,7 @@ TEST_F(Run, AFileInUseIsTriedAgainThenToldAsInUse) {
         ASSERT_TRUE(held.held());
         Host fresh;
         const auto before = std::chrono::steady_clock::now();
-        EXPECT_EQ(run_with(fresh, "dialog zorb\nevent 15 16\nkey\nclose confirm\n"), zorb::run_failed);
+        EXPECT_EQ(run_with(fresh, "dialog zorb\nevent 15 16\nkey\nclose confirm\n"), run_failed);
         EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(800));
         held.release();
         EXPECT_EQ(transcript_count(fresh, c.message), 1) << fresh.transcript_text();
@@ -654,7 +661,7 @@ TEST_F(Run, AFileInUseIsTriedAgainThenToldAsInUse) {
         Host fresh;
         const std::uint8_t result = run_with(fresh, "dialog zorb\nevent 15 16\nclose confirm\n");
         let_go.join();
-        EXPECT_EQ(result, zorb::run_succeeded) << fresh.transcript_text();
+        EXPECT_EQ(result, run_succeeded) << fresh.transcript_text();
         EXPECT_EQ(calls_to(fresh, {"host_show_message", "host_show_prompt"}).size(), 0u) << fresh.transcript_text();
         EXPECT_TRUE(started(std::chrono::seconds(10)));
         expect_clean_job();

@@ -29,8 +29,6 @@ protected:
         auto& r = setup();
         const zorb::setup_record kept = r;
         r = zorb::setup_record{};
-        r.Control = kept.Control;
-        r.ABC_modes = kept.ABC_modes;
         r.tools = kept.tools;
         zorb::reset_setup_record();
         zorb::set_control_filename("D:\\QIRO\\WQIRO\\CONTROLS\\NCI.MCF");
@@ -57,17 +55,16 @@ protected:
 
     // Writes the setup file in a session whose script is `script`; the
     // writer's outcome.
-    bool write(char* name, const std::string& script = "") {
+    bool write(const char* name, const std::string& script = "") {
         bool complete = false;
-        zorb_test::in_session(work, [&] { complete = zorb::write_setup_file(name); }, script);
+        zorb_test::in_session(work, [&] { complete = static_cast<bool>(zorb::write_setup_file(name)); }, script);
         return complete;
     }
 
     // Writes TEMP\JOB.STP and returns its text; fails the test when the
     // writer reports an incomplete file.
     std::string written() {
-        char name[] = "TEMP\\JOB.STP";
-        EXPECT_TRUE(write(name));
+        EXPECT_TRUE(write("TEMP\\JOB.STP"));
         return work.read_text("TEMP/JOB.STP");
     }
 
@@ -91,10 +88,7 @@ protected:
 
 TEST_F(SetupFile, TypicalJobIsWrittenByteForByte) {
     fill_typical_job();
-    // Any three-letter extension is replaced by STP.
-    char name[] = "TEMP\\JOB.NCI";
-    ASSERT_TRUE(write(name));
-    EXPECT_STREQ(name, "TEMP\\JOB.STP");
+    ASSERT_TRUE(write("TEMP\\JOB.STP"));
     const std::string text = work.read_text("TEMP/JOB.STP");
     EXPECT_EQ(text, zorb_test::fixture("setup/typical_job.STP"));
     EXPECT_EQ(work.read_file("TEMP/JOB.STP"), zorb_test::on_disk(text));
@@ -265,23 +259,6 @@ TEST_F(SetupFile, ToolNumberEncoding) {
     EXPECT_STREQ(small, "T12");
 }
 
-TEST_F(SetupFile, FieldTablesDropWhatAShapeOrTypeDoesNotCarry) {
-    // Stock rows are 0..4; every tool row (5..15) is dropped from stock lines.
-    for (int field = 5; field < 16; ++field) EXPECT_FALSE(zorb::stock_field_applies(field, zorb::shape_box));
-    EXPECT_FALSE(zorb::stock_field_applies(0, -1));
-    EXPECT_FALSE(zorb::stock_field_applies(0, 3));
-    EXPECT_TRUE(zorb::stock_field_applies(3, zorb::shape_cylinder));
-    EXPECT_FALSE(zorb::stock_field_applies(2, zorb::shape_cylinder));
-    // F (5) and Beta (7) apply to no type; Tool and Type to every index.
-    for (int type = -1; type < 10; ++type) {
-        EXPECT_FALSE(zorb::tool_field_applies(5, type));
-        EXPECT_FALSE(zorb::tool_field_applies(7, type));
-        EXPECT_FALSE(zorb::tool_field_applies(11, type));
-        EXPECT_TRUE(zorb::tool_field_applies(0, type));
-        EXPECT_TRUE(zorb::tool_field_applies(1, type));
-    }
-}
-
 TEST_F(SetupFile, OffsetLines) {
     auto& r = setup();
     r.work_offsets[0] = {1, 2, 3};
@@ -308,9 +285,8 @@ TEST_F(SetupFile, OffsetLines) {
 }
 
 TEST_F(SetupFile, EmptyTextsAreNoneAndAxisCodesArePaddedToSix) {
-    auto& r = setup();
     zorb::set_control_filename("");
-    zorb::text::copy(r.ABC_modes, zorb::abc_modes_size, "+A");
+    zorb::text::copy(zorb::shared_control().ControlABCcodes, "+A");
     auto lines = lines_from("Control");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Control = <none>");
@@ -318,12 +294,24 @@ TEST_F(SetupFile, EmptyTextsAreNoneAndAxisCodesArePaddedToSix) {
     EXPECT_EQ(lines_from("ToolLibrary").at(0), "ToolLibrary = <none>");
 }
 
-TEST_F(SetupFile, ControlAndAxisCodesAreTheConfigurationsStorage) {
-    EXPECT_EQ(static_cast<void*>(setup().Control), static_cast<void*>(zorb::config().ControlFilename));
-    EXPECT_EQ(static_cast<void*>(setup().ABC_modes), static_cast<void*>(zorb::config().ControlABCcodes));
-    zorb::text::copy(zorb::config().ControlABCcodes, "-C-B-A");
+// The setup file writes what CONFIG.INI is given and has read (the job's
+// control file, the axis codes), and a job build's reset gives both files
+// "+A+B+C" again.
+TEST_F(SetupFile, ControlAndAxisCodesAreTheConfigurations) {
+    zorb::set_control_filename("D:\\QIRO\\OTHER.MCF");
+    zorb::text::copy(zorb::shared_control().ControlABCcodes, "-C-B-A");
+    auto lines = lines_from("Control");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Control = D:\\QIRO\\OTHER.MCF");
+    EXPECT_EQ(lines[1], "ABC_modes = -C-B-A");
     zorb::reset_setup_record();
-    EXPECT_STREQ(zorb::config().ControlABCcodes, "+A+B+C");
+    lines = lines_from("Control");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], "ABC_modes = +A+B+C");
+    const auto abc = std::find_if(zorb::config_keys().begin(), zorb::config_keys().end(),
+                                  [](const zorb::config_key& row) { return std::string(row.key) == "ControlABCcodes"; });
+    ASSERT_NE(abc, zorb::config_keys().end());
+    EXPECT_EQ(abc->record, zorb::config_record::machine_control);
 }
 
 TEST_F(SetupFile, ResetKeepsTheToolTableAndClearsIt) {
@@ -347,16 +335,9 @@ TEST_F(SetupFile, ResetKeepsTheToolTableAndClearsIt) {
 }
 
 TEST_F(SetupFile, OutcomeTellsWhetherTheFileWasWritten) {
-    // No such directory: nothing opened.
-    char missing[] = "NOWHERE\\JOB.STP";
-    EXPECT_FALSE(write(missing));
-    // A name too short for an extension is refused, and nothing before it is
-    // touched.
-    char guarded[] = "XXab";
-    EXPECT_FALSE(write(guarded + 2));
-    EXPECT_STREQ(guarded, "XXab");
-    char empty[] = "";
-    EXPECT_FALSE(write(empty));
+    // No such directory, or no name: nothing opened.
+    EXPECT_FALSE(write("NOWHERE\\JOB.STP"));
+    EXPECT_FALSE(write(""));
 }
 
 TEST_F(SetupFile, AFileThatCannotBeCompletedIsReported) {
@@ -364,8 +345,7 @@ TEST_F(SetupFile, AFileThatCannotBeCompletedIsReported) {
         SCOPED_TRACE(fault.what);
         if (fault.device_full && !work.link_to_full_device("TEMP/JOB.STP")) GTEST_SKIP() << "no /dev/full";
         fill_typical_job();
-        char name[] = "TEMP\\JOB.STP";
-        EXPECT_FALSE(write(name, fault.script));
+        EXPECT_FALSE(write("TEMP\\JOB.STP", fault.script));
     }
 }
 

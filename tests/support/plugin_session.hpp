@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cam_host.hpp"
+#include "toolpath/toolpath_scan.hpp"
 #include "zorb/host_contract.hpp"
 
 namespace zorb_test {
@@ -76,6 +77,16 @@ zorb::cam_host::RunResult run_in_dialog(zorb::cam_host::Host& host, const work_d
 
 // The plug-in's state as a freshly loaded library has it.
 void reset_plugin_state();
+
+// scan_toolpath's answer as a number a table can hold: read to its end, or
+// the fault.
+inline constexpr int scan_read = 0;
+inline constexpr int scan_not_opened = 1;
+inline constexpr int scan_too_many_tools = 2;
+inline int scan_code(const zorb::outcome<zorb::done_t, zorb::scan_fault>& scanned) {
+    if (scanned) return scan_read;
+    return scanned.why() == zorb::scan_fault::not_opened ? scan_not_opened : scan_too_many_tools;
+}
 
 // How many transcript lines contain text.
 int transcript_count(const zorb::cam_host::Host& host, const std::string& text);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "support/plugin_session.hpp"
 #include "toolpath/nci_fit.hpp"
 #include "util/text.hpp"
@@ -60,7 +60,7 @@ job_settings fit(const std::string& nci, bool* result = nullptr) {
     bool valid = false;
     in_session(work, [&] {
         zorb::reset_job_settings(r, true);
-        valid = zorb::fit_stock_to_toolpath(r, path.c_str(), 0, false);
+        valid = zorb::fit_stock_to_toolpath(r, path.c_str());
     });
     if (result != nullptr) *result = valid;
     return r;
@@ -143,7 +143,7 @@ TEST(NciFit, TheResetKeepsPathAllowancesAndStepAndClearsTheRest) {
     r.box_source = zorb::job_settings::box_set_by_hand;
     zorb::box_move_totals() = {7, 8, 9};
     bool valid = false;
-    in_session(work, [&] { valid = zorb::fit_stock_to_toolpath(r, r.nci_path, 0, false); });
+    in_session(work, [&] { valid = zorb::fit_stock_to_toolpath(r, r.nci_path); });
     ASSERT_TRUE(valid);
     EXPECT_EQ(r.nci_path, path);
     EXPECT_EQ(r.allowance_x, 1);
@@ -161,47 +161,27 @@ TEST(NciFit, TheResetKeepsPathAllowancesAndStepAndClearsTheRest) {
 // The script of a session whose dialog's first event runs the fit.
 constexpr const char* fit_in_dialog = "dialog zorb\nevent 13 16\nclose confirm\n";
 
-// The calls with "dialog" standing for the handle.
-std::vector<std::string> with_handle(std::vector<std::string> calls, zorb::contract::dialog_handle handle) {
-    for (std::string& call : calls)
-        if (const auto at = call.find("dialog,"); at != std::string::npos)
-            call.replace(at, 6, std::to_string(handle));
-    return calls;
-}
-
-TEST(NciFit, PromptAndDialogAreHiddenAndRestoredAroundTheRead) {
-    struct Case {
-        bool in_dialog;  // the fit gets the dialog's handle, else 0
-        bool show_prompt;
-        std::vector<std::string> calls;
-    };
-    const Case cases[] = {
-        {false, false, {}},
-        {false, true, {"host_clear_prompt()", "host_show_prompt_id(10006)", "host_clear_prompt()"}},
-        {true, false, {"host_show_dialog(dialog, 0)", "host_show_dialog(dialog, 1)"}},
-        {true, true,
-         {"host_show_dialog(dialog, 0)", "host_clear_prompt()", "host_show_prompt_id(10006)",
-          "host_clear_prompt()", "host_show_dialog(dialog, 1)"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.in_dialog * 10 + c.show_prompt);
+// The read shows its prompt meanwhile; hiding a dialog around it is the
+// dialog's own work, so a fit in a dialog leaves it alone.
+TEST(NciFit, ThePromptIsShownDuringTheRead) {
+    for (bool in_dialog : {false, true}) {
+        SCOPED_TRACE(in_dialog ? "in a dialog" : "no dialog");
         work_directory work;
         work.write_file("JOB.NCI", FLAT_05 MOVE_123);
         const std::string path = work.windows() + "JOB.NCI";
         job_settings r{};
         bool valid = false;
-        zorb::contract::dialog_handle handle = 0;
-        auto fit_with = [&](zorb::contract::dialog_handle h) {
-            handle = h;
+        auto fit = [&] {
             zorb::reset_job_settings(r, true);
-            valid = zorb::fit_stock_to_toolpath(r, path.c_str(), h, c.show_prompt);
+            valid = zorb::fit_stock_to_toolpath(r, path.c_str());
         };
         zorb::cam_host::Host host;
-        const auto run = c.in_dialog ? zorb_test::run_in_dialog(host, work, fit_in_dialog, fit_with)
-                                     : zorb_test::run_in_session(host, work, "", [&] { fit_with(0); });
+        const auto run = in_dialog ? zorb_test::run_in_dialog(host, work, fit_in_dialog, [&](auto) { fit(); })
+                                   : zorb_test::run_in_session(host, work, "", fit);
         ASSERT_TRUE(run.ok) << run.error;
         EXPECT_TRUE(valid);
-        EXPECT_EQ(zorb_test::screen_calls(host), with_handle(c.calls, handle));
+        EXPECT_EQ(zorb_test::screen_calls(host),
+                  (std::vector<std::string>{"host_clear_prompt()", "host_show_prompt_id(10006)", "host_clear_prompt()"}));
     }
 }
 
@@ -216,11 +196,11 @@ TEST(NciFit, AMissingOrUnopenableFileChangesAndShowsNothing) {
         bool valid = true;
         zorb::cam_host::Host host;
         const std::string script = std::string(exists ? "fail open JOB.NCI\n" : "") + fit_in_dialog;
-        const auto run = zorb_test::run_in_dialog(host, work, script, [&](zorb::contract::dialog_handle h) {
+        const auto run = zorb_test::run_in_dialog(host, work, script, [&](zorb::contract::dialog_handle) {
             zorb::reset_job_settings(r, true);
             r.allowance_x = 4;
             before = r;
-            valid = zorb::fit_stock_to_toolpath(r, path.c_str(), h, true);
+            valid = zorb::fit_stock_to_toolpath(r, path.c_str());
         });
         ASSERT_TRUE(run.ok) << run.error;
         EXPECT_FALSE(valid);
@@ -240,8 +220,8 @@ TEST(NciFit, TheToolAndPositionOutliveAFit) {
     job_settings r{};
     in_session(work, [&] {
         zorb::reset_job_settings(r, true);
-        ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, first.c_str(), 0, false));
-        ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, second.c_str(), 0, false));
+        ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, first.c_str()));
+        ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, second.c_str()));
     });
     // The second file has no tool: its move takes the first file's drill.
     expect_box(r, {1, 2, 3, 1, 2, 3, 0.5, 0.5, 0.5, 0.5, 0, 0});

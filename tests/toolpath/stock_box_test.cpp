@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog/job_settings.hpp"
+#include "job/job_settings.hpp"
 #include "support/plugin_session.hpp"
 #include "toolpath/stock_box.hpp"
 

@@ -18,7 +18,7 @@ using zorb_test::with_crlf;
 int scan_in(const zorb_test::work_directory& work, const std::string& name) {
     const std::string path = work.windows() + name;
     int result = -1;
-    zorb_test::in_session(work, [&] { result = zorb::scan_toolpath(path.c_str()); });
+    zorb_test::in_session(work, [&] { result = zorb_test::scan_code(zorb::scan_toolpath(path.c_str())); });
     return result;
 }
 
@@ -56,7 +56,7 @@ TEST(ToolpathScan, CodeLinesAreFoundByLength) {
     for (const auto& c : cases) {
         for (bool crlf : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (crlf ? " (CR LF)" : ""));
-            EXPECT_EQ(scan(crlf ? with_crlf(c.nci) : c.nci), zorb::scan_read);
+            EXPECT_EQ(scan(crlf ? with_crlf(c.nci) : c.nci), zorb_test::scan_read);
             const auto& s = zorb::scan_results();
             EXPECT_EQ(s.tool_count, c.tool_count);
             EXPECT_EQ(s.first_position_set, c.first_set);
@@ -88,7 +88,7 @@ TEST(ToolpathScan, TheFirstMoveGivesTheFirstPosition) {
     for (const auto& c : cases) {
         for (bool crlf : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (crlf ? " (CR LF)" : ""));
-            EXPECT_EQ(scan(crlf ? with_crlf(c.nci) : std::string(c.nci)), zorb::scan_read);
+            EXPECT_EQ(scan(crlf ? with_crlf(c.nci) : std::string(c.nci)), zorb_test::scan_read);
             const auto& s = zorb::scan_results();
             EXPECT_EQ(s.first_position_set, c.first_set);
             EXPECT_EQ(s.first_x, c.first_x);
@@ -122,7 +122,7 @@ TEST(ToolpathScan, TheToolDefinitionGivesTheShape) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(scan(std::string("1013\n") + c.definition + "\n1001\nT 0 0 5 6\n"), zorb::scan_read);
+        EXPECT_EQ(scan(std::string("1013\n") + c.definition + "\n1001\nT 0 0 5 6\n"), zorb_test::scan_read);
         const auto& s = zorb::scan_results();
         ASSERT_EQ(s.tool_count, 1);
         const zorb::scan_tool& t = s.tools[0];
@@ -141,7 +141,7 @@ TEST(ToolpathScan, EachToolChangeCommitsOneEntry) {
                    "1000\nT 0 0 9 9\n"
                    "1013\n0 0.25 0.125 0 0 0 0 0 1\n1002\nT 0 0 4.7 -2.7\n"
                    "1013\n0 0.75 0 0 0 0 0 0 1\n"),
-              zorb::scan_read);
+              zorb_test::scan_read);
     const auto& s = zorb::scan_results();
     ASSERT_EQ(s.tool_count, 2);
     EXPECT_EQ(s.tools[0].tool_number, 4);
@@ -154,7 +154,7 @@ TEST(ToolpathScan, EachToolChangeCommitsOneEntry) {
 }
 
 TEST(ToolpathScan, NumbersOutOfIntRangeAreHeldAtItsLimits) {
-    EXPECT_EQ(scan("1013\n0 1 0 0 0 0 0 0 1e30\n1001\nT 0 0 1e30 -1e30\n"), zorb::scan_read);
+    EXPECT_EQ(scan("1013\n0 1 0 0 0 0 0 0 1e30\n1001\nT 0 0 1e30 -1e30\n"), zorb_test::scan_read);
     const auto& s = zorb::scan_results();
     ASSERT_EQ(s.tool_count, 1);
     EXPECT_EQ(s.tools[0].tool_type, INT32_MAX);
@@ -178,9 +178,9 @@ TEST(ToolpathScan, MoreToolChangesThanTheSetupFileHoldsFailTheScan) {
         std::int32_t tool_count;
     };
     const Case cases[] = {
-        {21, zorb::scan_read, 21},
-        {100, zorb::scan_read, 100},
-        {101, zorb::scan_too_many_tools, 100},
+        {21, zorb_test::scan_read, 21},
+        {100, zorb_test::scan_read, 100},
+        {101, zorb_test::scan_too_many_tools, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.changes);
@@ -194,7 +194,7 @@ TEST(ToolpathScan, MoreToolChangesThanTheSetupFileHoldsFailTheScan) {
 }
 
 TEST(ToolpathScan, ResetAndAnUnopenableFile) {
-    EXPECT_EQ(scan("1013\n0 1 0 0 0 0 0 0 1\n1001\nT 0 0 1 1\n1\n0 4 5 6 0\n"), zorb::scan_read);
+    EXPECT_EQ(scan("1013\n0 1 0 0 0 0 0 0 1\n1001\nT 0 0 1 1\n1\n0 4 5 6 0\n"), zorb_test::scan_read);
     zorb::reset_toolpath_scan(0);
     const auto& s = zorb::scan_results();
     EXPECT_EQ(s.job_inch_flag, 0);
@@ -202,7 +202,7 @@ TEST(ToolpathScan, ResetAndAnUnopenableFile) {
     EXPECT_FALSE(s.first_position_set);
     EXPECT_EQ(s.first_x, 0.0f);
     EXPECT_EQ(s.first_y, 0.0f);
-    EXPECT_EQ(scan_in(zorb_test::work_directory(), "GONE.NCI"), zorb::scan_not_opened);
+    EXPECT_EQ(scan_in(zorb_test::work_directory(), "GONE.NCI"), zorb_test::scan_not_opened);
     EXPECT_EQ(s.tool_count, 0);
     EXPECT_FALSE(s.first_position_set);
 }
@@ -243,7 +243,7 @@ TEST(ToolpathScan, FixtureGivesTheSameToolsWithEitherLineEnd) {
     const std::string nci = zorb_test::fixture("toolpath/two_tools.nci");
     for (bool crlf : {false, true}) {
         SCOPED_TRACE(crlf ? "CR LF" : "LF");
-        EXPECT_EQ(scan(crlf ? with_crlf(nci) : nci), zorb::scan_read);
+        EXPECT_EQ(scan(crlf ? with_crlf(nci) : nci), zorb_test::scan_read);
         const auto& s = zorb::scan_results();
         ASSERT_EQ(s.tool_count, 2);
         const zorb::scan_tool expected[] = {
