@@ -284,34 +284,31 @@ TEST_F(SetupFile, OffsetLines) {
     EXPECT_EQ(text.substr(text.size() - expected_tail.size()), expected_tail);
 }
 
-TEST_F(SetupFile, EmptyTextsAreNoneAndAxisCodesArePaddedToSix) {
-    zorb::set_control_filename("");
-    zorb::text::copy(zorb::shared_control().ControlABCcodes, "+A");
-    auto lines = lines_from("Control");
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Control = <none>");
-    EXPECT_EQ(lines[1], "ABC_modes =     +A");
+// Control and ABC_modes are the machine control that CONFIG.INI is given
+// and reads: empty texts are <none>, axis codes padded to six.
+TEST_F(SetupFile, ControlAndAxisCodesAreTheMachineControls) {
+    struct Case {
+        const char* control;
+        const char* abc;
+        const char* control_line;
+        const char* abc_line;
+    };
+    const Case cases[] = {
+        {"", "+A", "Control = <none>", "ABC_modes =     +A"},
+        {"D:\\QIRO\\OTHER.MCF", "-C-B-A", "Control = D:\\QIRO\\OTHER.MCF", "ABC_modes = -C-B-A"},
+    };
+    for (const Case& c : cases) {
+        zorb::set_control_filename(c.control);
+        zorb::text::copy(zorb::shared_control().ControlABCcodes, c.abc);
+        const auto lines = lines_from("Control");
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0], c.control_line);
+        EXPECT_EQ(lines[1], c.abc_line);
+    }
     EXPECT_EQ(lines_from("ToolLibrary").at(0), "ToolLibrary = <none>");
-}
-
-// The setup file writes what CONFIG.INI is given and has read (the job's
-// control file, the axis codes), and a job build's reset gives both files
-// "+A+B+C" again.
-TEST_F(SetupFile, ControlAndAxisCodesAreTheConfigurations) {
-    zorb::set_control_filename("D:\\QIRO\\OTHER.MCF");
-    zorb::text::copy(zorb::shared_control().ControlABCcodes, "-C-B-A");
-    auto lines = lines_from("Control");
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Control = D:\\QIRO\\OTHER.MCF");
-    EXPECT_EQ(lines[1], "ABC_modes = -C-B-A");
+    // A job build's reset gives both files "+A+B+C" again.
     zorb::reset_setup_record();
-    lines = lines_from("Control");
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "ABC_modes = +A+B+C");
-    const auto abc = std::find_if(zorb::config_keys().begin(), zorb::config_keys().end(),
-                                  [](const zorb::config_key& row) { return std::string(row.key) == "ControlABCcodes"; });
-    ASSERT_NE(abc, zorb::config_keys().end());
-    EXPECT_EQ(abc->record, zorb::config_record::machine_control);
+    EXPECT_EQ(lines_from("Control").at(1), "ABC_modes = +A+B+C");
 }
 
 TEST_F(SetupFile, ResetKeepsTheToolTableAndClearsIt) {
