@@ -124,11 +124,13 @@ TEST(Platform, FlushCountsTheOpenStreams) {
 #if defined(_WIN32)
     const int before = zorb::platform::flush_standard_streams();
     EXPECT_GE(before, 3);
-    std::FILE* file = std::tmpfile();
+    const fs::path name = fs::temp_directory_path() / "zorb_flush_count.txt";
+    std::FILE* file = std::fopen(name.string().c_str(), "w");
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(zorb::platform::flush_standard_streams(), before + 1);
     std::fclose(file);
     EXPECT_EQ(zorb::platform::flush_standard_streams(), before);
+    fs::remove(name);
 #else
     GTEST_SKIP() << "POSIX keeps no count of open streams";
 #endif
