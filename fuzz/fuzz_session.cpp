@@ -16,9 +16,10 @@
 #include <string>
 
 #include "cam_host.hpp"
-#include "job/job_settings.hpp"
+#include "dialog/dialog_state.hpp"
 #include "fuzz_support.hpp"
 #include "host/exports.hpp"
+#include "job/job_settings.hpp"
 #include "toolpath/nci_fit.hpp"
 
 namespace fs = std::filesystem;

@@ -70,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zorb::setup_record& r = zorb::setup();
     if (r.tools == nullptr) __builtin_trap();
 
-    fill_text(in, r.Control, zorb::control_size);
-    fill_text(in, r.ABC_modes, zorb::abc_modes_size);
+    fill_text(in, zorb::shared_control().ControlFilename, zorb::control_size);
+    fill_text(in, zorb::shared_control().ControlABCcodes, zorb::abc_modes_size);
     fill_text(in, r.ToolLibrary, zorb::tool_library_size);
     r.Units = static_cast<std::int16_t>(any_int(in));
     r.Four_AxisMode = any_int(in);
