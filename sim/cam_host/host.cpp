@@ -36,7 +36,6 @@ constexpr double standard_views[4][9] = {
      0.81649658092772603, 0.57735026918962576, -0.57735026918962576, 0.57735026918962576},
 };
 
-
 // A file's bytes; nothing when it cannot be read.
 std::optional<std::string> read_whole(const std::string& native) {
     std::ifstream in(native, std::ios::binary);
