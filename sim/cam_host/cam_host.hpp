@@ -117,8 +117,8 @@ struct Move {
 struct RunResult {
     bool ok = false;            // the session ran to its end as the script says
     std::string error;          // why not: "demo.session:12: ..." or a host check
-    bool returned = false;      // m_main returned (false: the host stopped it)
-    std::int32_t m_main_result = 0;
+    bool returned = false;      // m_main returned unstopped (false: the host stopped the session)
+    std::int32_t m_main_result = 0;  // what m_main returned, after a stop too
 };
 
 class Host {

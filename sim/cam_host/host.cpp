@@ -1,5 +1,5 @@
-// The session runner: one interface table per run, m_main behind a stop
-// point, and the checks a session must pass when m_main returns.
+// The session runner: one interface table per run, m_main, and the checks a
+// session must pass when m_main returns without the host having stopped it.
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
@@ -35,13 +35,6 @@ constexpr double standard_views[4][9] = {
     {0.70710678118654752, 0.70710678118654752, 0, -0.40824829046386302, 0.40824829046386302,
      0.81649658092772603, 0.57735026918962576, -0.57735026918962576, 0.57735026918962576},
 };
-
-// Stops at the first failure of the session; false when the host stopped it.
-bool call_guarded(Host::Impl& h, contract::m_main_fn* m_main, std::int32_t& result) {
-    if (setjmp(h.stop_point) != 0) return false;
-    result = m_main(h.table.data());
-    return true;
-}
 
 // A file's bytes; nothing when it cannot be read.
 std::optional<std::string> read_whole(const std::string& native) {
@@ -113,7 +106,7 @@ void Host::Impl::say(const char* format, ...) {
 }
 
 void Host::Impl::note(const char* format, ...) {
-    if (!tracing || trace.size() > trace_limit) return;
+    if (!tracing || stopped || trace.size() > trace_limit) return;
     if (trace.size() == trace_limit) {
         trace.push_back("(the trace is cut here)");
         return;
@@ -125,13 +118,14 @@ void Host::Impl::note(const char* format, ...) {
 }
 
 void Host::Impl::fail(const char* format, ...) {
+    if (stopped) return;
     std::va_list args;
     va_start(args, format);
     error = formatted(format, args);
     va_end(args);
+    stopped = true;
     say("host stops: %s", error.c_str());
     if (tracing) trace.push_back("host stops: " + error);
-    std::longjmp(stop_point, 1);
 }
 
 int Host::Impl::last_line() const { return run.steps.empty() ? 0 : run.steps.back().line; }
@@ -159,28 +153,35 @@ void Host::Impl::take_file_moves() {
         const Step& step = run.steps[next_step++];
         std::error_code failed;
         std::filesystem::rename(native_path(step.text), native_path(step.to), failed);
-        if (failed)
+        if (failed) {
             fail("%s:%d: move-file: %s cannot be moved to %s", run.name.c_str(), step.line, step.text.c_str(),
                  step.to.c_str());
+            return;
+        }
         say("user: moves %s to %s, outside the CAM system", step.text.c_str(), step.to.c_str());
     }
 }
 
 const Step& Host::Impl::expect(Step::Kind kind, const char* request) {
-    take_file_moves();
+    if (!stopped) take_file_moves();
+    if (stopped) return default_answer(kind);
     if (lenient && (next_step >= run.steps.size() || run.steps[next_step].kind != kind)) {
         say("(no answer in the script for %s: the default)", request);
         return default_answer(kind);
     }
-    if (next_step >= run.steps.size())
-    {
-        if (run.steps.empty()) fail("%s: the script has no answers, but the plug-in asks for %s", run.name.c_str(), request);
-        fail("%s:%d: the script ends here, but the plug-in asks for %s", run.name.c_str(), last_line(), request);
+    if (next_step >= run.steps.size()) {
+        if (run.steps.empty())
+            fail("%s: the script has no answers, but the plug-in asks for %s", run.name.c_str(), request);
+        else
+            fail("%s:%d: the script ends here, but the plug-in asks for %s", run.name.c_str(), last_line(), request);
+        return default_answer(kind);
     }
     const Step& step = run.steps[next_step];
-    if (step.kind != kind)
+    if (step.kind != kind) {
         fail("%s:%d: the plug-in asks for %s, but the script's next line is '%s'", run.name.c_str(), step.line,
              request, step_name(step.kind));
+        return default_answer(kind);
+    }
     ++next_step;
     return step;
 }
@@ -296,6 +297,7 @@ void start_session(Host::Impl& h, const Plugin& plugin, const std::string& work)
     h.ended = false;
     h.calls = 0;
     h.error.clear();
+    h.stopped = false;
     build_table(h);
     h.say("session: %s, work directory %s", h.run.name.c_str(), work.c_str());
 }
@@ -406,8 +408,9 @@ RunResult Host::run(const Plugin& plugin) {
     const watched_files watched = read_watched(h);
     watch_system_calls(nullptr);
     active_host = &h;
-    result.returned = call_guarded(h, plugin.m_main, result.m_main_result);
+    result.m_main_result = plugin.m_main(h.table.data());
     active_host = nullptr;
+    result.returned = !h.stopped;
 
     if (!result.returned) {
         result.error = h.error;

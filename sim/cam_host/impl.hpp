@@ -2,7 +2,6 @@
 // and the session runner (host.cpp).
 #pragma once
 
-#include <csetjmp>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -80,17 +79,20 @@ struct Host::Impl {
     long calls = 0;  // since the last read that returned data
     long call_limit = default_call_limit;  // see Host::set_call_limit
     std::string error;
-    std::jmp_buf stop_point;
+    bool stopped = false;  // a rule was broken: every later request is refused
 
     Impl();
 
-    // Printf-style lines for the transcript and the trace.
+    // Printf-style lines for the transcript and the trace; the trace takes
+    // nothing after "host stops".
     void say(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
     void note(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
 
-    // Ends the session at once: records the error and jumps back to run().
-    // Callers must hold no owning locals (they would not be destroyed).
-    [[noreturn]] void fail(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
+    // Stops the session: records the error (the first one stands), says it
+    // in the transcript and the trace, and returns. The caller then returns
+    // its refusal, as every later service of the session does, so that the
+    // plug-in unwinds through its own code; run() reports the error.
+    void fail(const char* format, ...) ZORB_HOST_PRINTF(2, 3);
 
     // Line of the script's last step (0 when it has none).
     int last_line() const;
@@ -98,10 +100,12 @@ struct Host::Impl {
     // The script's next step, which must be of this kind; else fail. A
     // lenient host answers a request the next step does not answer with the
     // kind's default (a cancel, "done", a key press) and leaves that step.
+    // Once stopped it gives that default too: callers check stopped.
     const Step& expect(Step::Kind kind, const char* request);
 
     // Makes the user's moves of files outside the CAM system that come next
-    // in the script (move-file), before the host takes the next answer.
+    // in the script (move-file), before the host takes the next answer; a
+    // move that cannot be made stops the session.
     void take_file_moves();
 };
 

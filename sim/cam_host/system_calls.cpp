@@ -31,9 +31,11 @@ std::string shown_path(const char* path) {
 }
 
 // The session whose faults apply to this call of the plug-in's; null for a
-// call outside a session and for the host's own.
+// call outside a session, for the host's own, and once the session has
+// stopped (the plug-in's clean-up then passes through unwatched).
 Host::Impl* watching() {
-    return HostsOwnCalls::active() ? nullptr : active_host;
+    if (HostsOwnCalls::active() || !active_host || active_host->stopped) return nullptr;
+    return active_host;
 }
 
 // True when a script's fault makes this move fail (said in the transcript).

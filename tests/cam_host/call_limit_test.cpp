@@ -11,11 +11,11 @@ class CallLimit : public HostTest {};
 TEST_F(CallLimit, CallsThatReadNothingStopTheSession) {
     static int calls;
     calls = 0;
+    write_file("BUSY", "");
     fake::session = [] {
-        for (;;) {  // stuck: asks for the prompt line to be cleared forever
-            fake::clear_prompt();
-            ++calls;
-        }
+        // Stuck: waits for a file that nothing removes. The refused answer
+        // after the stop (no such file) lets it return.
+        while (fake::file_exists("BUSY")) ++calls;
     };
     host_.set_call_limit(1000);
     const auto result = run("");
