@@ -130,6 +130,17 @@ protected:
         return work.has_file("WQIRO/STARTED");
     }
 
+    // The mark of a started WQIRO.EXE removed; the program may still be
+    // closing it, and Windows removes no file another program holds.
+    void remove_started() const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::error_code error;
+        while (!fs::remove(work.native_file("WQIRO/STARTED"), error) && error &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_FALSE(work.has_file("WQIRO/STARTED")) << error.message();
+    }
+
     // What the stand-in Qiro finds in the job left in the verifier directory
     // (qiro_native; Windows name qiro_windows).
     static zorb::verifier::Verdict qiro_verdict(const std::string& qiro_native, const std::string& qiro_windows) {
@@ -343,7 +354,7 @@ TEST_F(Run, AStockWithoutLengthIsRefusedNamingWhatHelps) {
             EXPECT_EQ(result, run_succeeded) << fresh.transcript_text();
             EXPECT_TRUE(work.has_file("WQIRO/TEMP/PART1.STP"));
             EXPECT_TRUE(started(std::chrono::seconds(20)));
-            fs::remove(work.native_file("WQIRO/STARTED"));
+            remove_started();
         }
     }
 }
