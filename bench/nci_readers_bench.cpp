@@ -43,7 +43,7 @@ std::string toolpath_file(std::int64_t moves) {
 void fit(benchmark::State& state) {
     const std::string path = toolpath_file(state.range(0));
     zorb::job_settings record{};
-    for (auto _ : state) benchmark::DoNotOptimize(zorb::fit_stock_to_toolpath(record, path.c_str()));
+    for (auto _ : state) benchmark::DoNotOptimize(static_cast<bool>(zorb::fit_stock_to_toolpath(record, path.c_str())));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

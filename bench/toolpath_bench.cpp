@@ -56,7 +56,8 @@ long bare_pass(const std::string& path) {
 bool fit(const std::string& path, zorb::job_settings& record) {
     zorb::nci_fit_reader() = {};
     record = {};
-    return zorb::fit_stock_to_toolpath(record, path.c_str());
+    const auto fitted = zorb::fit_stock_to_toolpath(record, path.c_str());
+    return fitted && *fitted;
 }
 
 bool scan(const std::string& path) {

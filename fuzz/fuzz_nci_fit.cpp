@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Each input from a fresh reader, so that a crash reproduces on its own.
     zorb::nci_fit_reader() = {};
     zorb::job_settings record{};
-    zorb::fit_stock_to_toolpath(record, path.c_str());
+    // The file is there: it is read, whatever box it gives.
+    if (!zorb::fit_stock_to_toolpath(record, path.c_str())) __builtin_trap();
     // The path kept in the record is what the dialog shows next.
     if (record.nci_path[sizeof record.nci_path - 1] != '\0') __builtin_trap();
     return 0;

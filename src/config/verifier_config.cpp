@@ -62,6 +62,7 @@ constexpr config_key key_table[] = {
 static_assert(std::size(key_table) == 35);
 
 #undef ZORB_FIELD
+#undef ZORB_CONTROL_FIELD
 
 constexpr const char* switch_words[] = {"OFF", "ON"};
 constexpr const char* control_words[] = {"FANUC", "EIA"};

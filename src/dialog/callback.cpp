@@ -92,7 +92,12 @@ double size_along(int axis) {
     const job_settings& r = settings();
     const box_axis_fields& f = box_axes[axis];
     if (!axis_is_set(r.*f.low, r.*f.high)) return 0.0;
-    return std::fabs(r.*f.high - r.*f.low) + r.*f.margin_low + r.*f.margin_high;
+    // The margins summed in the record's order, Z's top first, as always:
+    // another order may differ in the last bit.
+    const bool z = axis == 2;
+    const double first_margin = z ? r.*f.margin_high : r.*f.margin_low;
+    const double second_margin = z ? r.*f.margin_low : r.*f.margin_high;
+    return std::fabs(r.*f.high - r.*f.low) + first_margin + second_margin;
 }
 
 // The item shows the box's size again, in place of a size it ignored.

@@ -38,7 +38,8 @@ outcome<> make_nci_path(const char* name, char (&path)[contract::path_size]) {
     char plain[contract::dialog_string_size];
     if (!make_plain(name, plain)) return fail(text_no_plain_path, name);
     char full[contract::dialog_string_size];
-    if (!platform::full_path(plain, full, sizeof full)) return fail(text_no_full_path, name);
+    if (const platform::file_outcome<> made = platform::full_path(plain, full, sizeof full); !made)
+        return fail(text_no_full_path, name, made.why().os_error);
     if (std::strlen(full) >= sizeof path) return fail(text_path_too_long, full);
     text::copy(path, full);
     return done;

@@ -20,6 +20,7 @@ void report_error(const char* text) {
 }
 
 void report_failure(const failure& why) {
+    if (why.text == nullptr) return;  // no failure made by fail(): nothing to tell
     if (why.os_error != 0)
         std::fprintf(stderr, "zorb: %s: system error %lu\n", why.path, static_cast<unsigned long>(why.os_error));
     if (why.text->host_text != 0) {

@@ -42,7 +42,10 @@ bool prepare_job(job_settings& record) {
 }  // namespace
 
 bool measure_toolpath(job_settings& record) {
-    return fit_stock_to_toolpath(record, record.nci_path);
+    // A file that cannot be read leaves the box as it was, and says nothing:
+    // the toolpath shown next tells the user.
+    const outcome<bool, platform::file_failure> fitted = fit_stock_to_toolpath(record, record.nci_path);
+    return fitted && *fitted;
 }
 
 void show_job(job_settings& record, contract::dialog_handle dialog) {

@@ -14,7 +14,8 @@ inline constexpr std::int32_t session_mode_entry = 1;
 // afterwards; confirmed receives 1 when the dialog was confirmed, else 0.
 void run_session(std::int32_t mode, std::uint8_t* confirmed);
 
-// The box rebuilt from the record's toolpath; true when the box is valid.
+// The box rebuilt from the record's toolpath; true when it was read and the
+// box is valid.
 bool measure_toolpath(job_settings& record);
 
 // The record's NCI file becomes the job: the host's current file and the

@@ -19,8 +19,8 @@ enum class file_fault {
 };
 
 // Why an operating-system call failed: the kind, the system's own error
-// code (GetLastError, errno; 0 when the kind was told without a call) and
-// the path it concerns. The step that called it gives it the words the user
+// code (GetLastError, errno; where the kind is told before any call, the
+// code Windows gives for it) and the path it concerns. The step that called it gives it the words the user
 // reads.
 struct file_failure {
     file_fault fault;
@@ -40,19 +40,20 @@ inline file_failure file_fail(const char* path, file_fault fault, std::uint32_t 
     return why;
 }
 
-// The current directory into buffer (size characters with the NUL). False on
-// failure or when it does not fit; the buffer is then left terminated.
-bool current_directory(char* buffer, std::size_t size);
+// The current directory into buffer (size characters with the NUL). Fails
+// when it cannot be queried or does not fit; the buffer is then left
+// terminated (empty).
+file_outcome<> current_directory(char* buffer, std::size_t size);
 
 // The full path of a path as GetFullPathName makes it: a relative path is
 // taken in the current directory (a drive-relative "D:PART.NCI" in that
 // drive's, "\JOBS" at the current drive's root), "." and ".." are resolved,
 // and separators become backslashes. On Windows a result the ANSI code page
 // cannot spell (a folder "Иван") is given in its short form when that can
-// be spelt; never in a best-fit form that names another file. False when
+// be spelt; never in a best-fit form that names another file. Fails when
 // there is no such path (or it does not fit the buffer); the buffer is then
-// left terminated.
-bool full_path(const char* path, char* buffer, std::size_t size);
+// left terminated (empty).
+file_outcome<> full_path(const char* path, char* buffer, std::size_t size);
 // How the ANSI code page names the current directory.
 enum class directory_name {
     exact,       // every character has its own code: the buffer holds the directory
@@ -75,11 +76,11 @@ struct saved_directory {
     char path[4096];
 #endif
 };
-bool save_current_directory(saved_directory& saved);
-bool restore_directory(const saved_directory& saved);
+file_outcome<> save_current_directory(saved_directory& saved);
+file_outcome<> restore_directory(const saved_directory& saved);
 
-// Changes the current directory (absolute or relative); false on failure.
-bool change_directory(const char* path);
+// Changes the current directory (absolute or relative).
+file_outcome<> change_directory(const char* path);
 
 // Puts the file `from` in the place of `to`, replacing a file of that name in
 // one step (MoveFileEx with MOVEFILE_REPLACE_EXISTING; rename on POSIX), so

@@ -45,28 +45,42 @@ file_fault fault_of(int error) {
     }
 }
 
-}  // namespace
-
-bool current_directory(char* buffer, std::size_t size) {
-    const std::string here = path_map::current_directory();
-    if (here.empty()) {
-        if (size > 0) buffer[0] = '\0';
-        return false;
-    }
-    if (here.size() >= size) {
-        if (size > 0) buffer[0] = '\0';
-        return false;
-    }
-    return text::copy(buffer, size, here.c_str());
+// A failure of the last call, by its errno.
+file_failure failed_call(const char* path) {
+    const int error = errno;
+    return file_fail(path, fault_of(error), static_cast<std::uint32_t>(error));
 }
 
-bool full_path(const char* path, char* buffer, std::size_t size) {
+// A path on a drive that is not mapped: no such path, as Windows says.
+file_failure no_drive(const char* path) {
+    return file_fail(path, file_fault::missing, ENOENT);
+}
+
+// A result longer than the caller's buffer.
+file_failure too_long(const char* path) {
+    return file_fail(path, file_fault::other, ERANGE);
+}
+
+}  // namespace
+
+file_outcome<> current_directory(char* buffer, std::size_t size) {
+    if (size > 0) buffer[0] = '\0';
+    errno = 0;
+    const std::string here = path_map::current_directory();
+    if (here.empty()) return failed_call("");
+    if (here.size() >= size) return too_long(here.c_str());
+    text::copy(buffer, size, here.c_str());
+    return done;
+}
+
+file_outcome<> full_path(const char* path, char* buffer, std::size_t size) {
+    if (size > 0) buffer[0] = '\0';
+    errno = 0;
     const std::string full = path_map::full_path(path);
-    if (full.empty() || full.size() >= size) {
-        if (size > 0) buffer[0] = '\0';
-        return false;
-    }
-    return text::copy(buffer, size, full.c_str());
+    if (full.empty()) return errno != 0 ? failed_call(path) : no_drive(path);
+    if (full.size() >= size) return too_long(path);
+    text::copy(buffer, size, full.c_str());
+    return done;
 }
 
 directory_name current_directory_named(char* buffer, std::size_t size) {
@@ -75,14 +89,16 @@ directory_name current_directory_named(char* buffer, std::size_t size) {
     return directory_name::failed;
 }
 
-bool save_current_directory(saved_directory& saved) {
-    if (::getcwd(saved.path, sizeof saved.path)) return true;
+file_outcome<> save_current_directory(saved_directory& saved) {
+    if (::getcwd(saved.path, sizeof saved.path)) return done;
     saved.path[0] = '\0';
-    return false;
+    return failed_call("");
 }
 
-bool restore_directory(const saved_directory& saved) {
-    return saved.path[0] != '\0' && ::chdir(saved.path) == 0;
+file_outcome<> restore_directory(const saved_directory& saved) {
+    if (saved.path[0] == '\0') return file_fail("", file_fault::missing, ENOENT);
+    if (::chdir(saved.path) != 0) return failed_call(saved.path);
+    return done;
 }
 
 bool identify_file(const char* path, file_identity& identity) {
@@ -99,21 +115,13 @@ bool identify_file(const char* path, file_identity& identity) {
     return true;
 }
 
-bool change_directory(const char* path) {
+file_outcome<> change_directory(const char* path) {
     const std::string native = path_map::to_native(path);
-    return !native.empty() && ::chdir(native.c_str()) == 0;
+    if (native.empty()) return no_drive(path);
+    if (::chdir(native.c_str()) != 0) return failed_call(path);
+    return done;
 }
 
-// A failure of the last call, by its errno.
-file_failure failed_call(const char* path) {
-    const int error = errno;
-    return file_fail(path, fault_of(error), static_cast<std::uint32_t>(error));
-}
-
-// A path on a drive that is not mapped: no such path, as Windows says.
-file_failure no_drive(const char* path) {
-    return file_fail(path, file_fault::missing, ENOENT);
-}
 
 file_outcome<> replace_file(const char* from, const char* to) {
     const std::string native_from = path_map::to_native(from);

@@ -9,14 +9,31 @@
 
 namespace zorb::platform {
 
-bool current_directory(char* buffer, std::size_t size) {
+namespace {
+
+file_fault fault_of(DWORD error);
+
+// A failure of the last call, by GetLastError.
+file_failure failed_call(const char* path) {
+    const DWORD error = ::GetLastError();
+    return file_fail(path, fault_of(error), error);
+}
+
+// A result longer than the caller's buffer.
+file_failure too_long(const char* path) {
+    return file_fail(path, file_fault::other, ERROR_FILENAME_EXCED_RANGE);
+}
+
+}  // namespace
+
+file_outcome<> current_directory(char* buffer, std::size_t size) {
     const DWORD n = ::GetCurrentDirectoryA(static_cast<DWORD>(size), buffer);
     // Too small a buffer: the result is the size needed and nothing is written.
     if (n == 0 || n >= size) {
         if (size > 0) buffer[0] = '\0';
-        return false;
+        return n == 0 ? failed_call("") : too_long("");
     }
-    return true;
+    return done;
 }
 
 namespace {
@@ -76,21 +93,24 @@ bool exact_in_code_page(const std::wstring& wide, char* buffer, std::size_t size
 
 }  // namespace
 
-bool full_path(const char* path, char* buffer, std::size_t size) {
+file_outcome<> full_path(const char* path, char* buffer, std::size_t size) {
     if (size > 0) buffer[0] = '\0';
     wchar_t wide[wide_path_size];
     wchar_t full[wide_path_size];
-    if (::MultiByteToWideChar(CP_ACP, 0, path, -1, wide, static_cast<int>(wide_path_size)) == 0) return false;
+    if (::MultiByteToWideChar(CP_ACP, 0, path, -1, wide, static_cast<int>(wide_path_size)) == 0)
+        return failed_call(path);
     // Made wide, so that a current directory outside the code page is not
     // made up of '?'.
     const DWORD n = ::GetFullPathNameW(wide, wide_path_size, full, nullptr);
-    if (n == 0 || n >= wide_path_size) return false;
-    if (exact_in_code_page(full, buffer, size)) return true;
+    if (n == 0) return failed_call(path);
+    if (n >= wide_path_size) return too_long(path);
+    if (exact_in_code_page(full, buffer, size)) return done;
     wchar_t short_form[wide_path_size];
     const DWORD m = ::GetShortPathNameW(full, short_form, wide_path_size);
-    if (m != 0 && m < wide_path_size && exact_in_code_page(short_form, buffer, size)) return true;
+    if (m != 0 && m < wide_path_size && exact_in_code_page(short_form, buffer, size)) return done;
     if (size > 0) buffer[0] = '\0';
-    return false;
+    // No name the code page can spell, or none that fits the buffer.
+    return file_fail(path, file_fault::other, ERROR_NO_UNICODE_TRANSLATION);
 }
 
 directory_name current_directory_named(char* buffer, std::size_t size) {
@@ -114,18 +134,20 @@ directory_name current_directory_named(char* buffer, std::size_t size) {
     return directory_name::short_form;
 }
 
-bool save_current_directory(saved_directory& saved) {
+file_outcome<> save_current_directory(saved_directory& saved) {
     const DWORD size = sizeof saved.path / sizeof saved.path[0];
     const DWORD n = ::GetCurrentDirectoryW(size, saved.path);
     if (n == 0 || n >= size) {
         saved.path[0] = L'\0';
-        return false;
+        return n == 0 ? failed_call("") : too_long("");
     }
-    return true;
+    return done;
 }
 
-bool restore_directory(const saved_directory& saved) {
-    return saved.path[0] != L'\0' && ::SetCurrentDirectoryW(saved.path) != 0;
+file_outcome<> restore_directory(const saved_directory& saved) {
+    if (saved.path[0] == L'\0') return file_fail("", file_fault::missing, ERROR_PATH_NOT_FOUND);
+    if (::SetCurrentDirectoryW(saved.path) == 0) return failed_call("");
+    return done;
 }
 
 bool identify_file(const char* path, file_identity& identity) {
@@ -144,8 +166,9 @@ bool identify_file(const char* path, file_identity& identity) {
     return true;
 }
 
-bool change_directory(const char* path) {
-    return ::SetCurrentDirectoryA(path) != 0;
+file_outcome<> change_directory(const char* path) {
+    if (::SetCurrentDirectoryA(path) == 0) return failed_call(path);
+    return done;
 }
 
 namespace {

@@ -26,13 +26,24 @@ view_angles current_view_angles();
 class job_files {
 public:
     explicit job_files(const job_paths& paths) : paths_(paths) {}
+    job_files(const job_paths&&) = delete;  // the paths must outlive the files
     job_files(const job_files&) = delete;
     job_files& operator=(const job_files&) = delete;
     ~job_files();
 
-    struct setup_written {};
-    struct config_edited {};
-    struct config_written {};
+    // The tokens of the steps done; only the steps make them.
+    class setup_written {
+        friend class job_files;
+        setup_written() = default;
+    };
+    class config_edited {
+        friend class job_files;
+        config_edited() = default;
+    };
+    class config_written {
+        friend class job_files;
+        config_written() = default;
+    };
 
     // The setup record as TEMP\<job>.TMP; the failure names the setup file.
     outcome<setup_written> write_setup_file();

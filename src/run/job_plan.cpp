@@ -94,7 +94,8 @@ outcome<> name_verifier_directory(char (&queried)[qiro::path_size]) {
         case platform::directory_name::short_form:
             // Entered by that name, so that Qiro, started here, finds itself
             // where CONFIG.INI says it is. The home is kept whole.
-            if (!platform::change_directory(queried)) return fail(text_qiro_directory_unnamed);
+            if (const platform::file_outcome<> entered = platform::change_directory(queried); !entered)
+                return fail(text_qiro_directory_unnamed, queried, entered.why().os_error);
             return done;
         case platform::directory_name::unnamed: return fail(text_qiro_directory_unnamed);
         case platform::directory_name::failed: break;

@@ -19,10 +19,12 @@ namespace {
 outcome<platform::saved_directory> home_directory() {
     // Queried with room to spare, to tell a name too long from no name.
     char here[qiro::path_size];
-    if (!platform::current_directory(here, sizeof here)) return fail(text_no_current_directory);
-    if (std::strlen(here) >= qiro::directory_size) return fail(text_home_too_long);
+    if (const platform::file_outcome<> queried = platform::current_directory(here, sizeof here); !queried)
+        return fail(text_no_current_directory, "", queried.why().os_error);
+    if (std::strlen(here) >= qiro::directory_size) return fail(text_home_too_long, here);
     platform::saved_directory home;
-    if (!platform::save_current_directory(home)) return fail(text_no_current_directory);
+    if (const platform::file_outcome<> saved = platform::save_current_directory(home); !saved)
+        return fail(text_no_current_directory, here, saved.why().os_error);
     return home;
 }
 
@@ -32,7 +34,7 @@ outcome<> build_and_start(const chosen_file& chosen) {
     const outcome<qiro_command> built = build_job(chosen);
     if (!built) return built.why();
     if (const platform::file_outcome<> started = platform::start_program(built->line); !started)
-        return fail(text_no_start, "", started.why().os_error);
+        return fail(text_no_start, started.why().path, started.why().os_error);
     return done;
 }
 
@@ -53,12 +55,14 @@ outcome<done_t, run_failures> run_verifier() {
     job_record job{};
     fill_job_record(job);
     const chosen_file chosen = identify_chosen_file(job.job_nci_path);
-    if (!platform::change_directory(qiro::directory_name)) return one(fail(text_no_qiro_directory));
+    if (const platform::file_outcome<> entered = platform::change_directory(qiro::directory_name); !entered)
+        return one(fail(text_no_qiro_directory, qiro::directory_name, entered.why().os_error));
     // From here the run ends back home, whatever happened in Qiro's directory.
     const outcome<> started = build_and_start(chosen);
     run_failures failures{{}, 0};
     if (!started) failures.told[failures.count++] = started.why();
-    if (!platform::restore_directory(*home)) failures.told[failures.count++] = fail(text_no_way_home);
+    if (const platform::file_outcome<> back = platform::restore_directory(*home); !back)
+        failures.told[failures.count++] = fail(text_no_way_home, "", back.why().os_error);
     if (failures.count > 0) return failures;
     return done;
 }

@@ -128,11 +128,12 @@ bool read_nci_record(job_settings& record, nci_lines& lines, char (&line)[nci_fi
     return true;
 }
 
-bool fit_stock_to_toolpath(job_settings& record, const char* path) {
-    if (host::file_exists(path) == 0) return false;
+outcome<bool, platform::file_failure> fit_stock_to_toolpath(job_settings& record, const char* path) {
+    // The host's services tell no system error code.
+    if (host::file_exists(path) == 0) return platform::file_fail(path, platform::file_fault::missing, 0);
     std::uint8_t ok = 0;
     std::FILE* stream = host::open_file("", path, "rt", &ok);
-    if (ok == 0 || stream == nullptr) return false;
+    if (ok == 0 || stream == nullptr) return platform::file_fail(path, platform::file_fault::other, 0);
     host::clear_prompt();
     host::show_prompt_id(contract::text::prompt_reading_toolpath);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "job/job_settings.hpp"
+#include "platform/platform.hpp"
 #include "toolpath/nci_lines.hpp"
 #include "zorb/host_contract.hpp"
 
@@ -29,9 +30,9 @@ nci_fit_state& nci_fit_reader();
 
 // Empties the box (allowances, nudge step and the path kept), reads the whole
 // file, with text 10006 on the prompt line meanwhile, and answers with
-// check_stock_box. False, with nothing changed or shown, when the file is
-// missing or can't be opened.
-bool fit_stock_to_toolpath(job_settings& record, const char* path);
+// check_stock_box: whether the box is valid. Fails, with nothing changed or
+// shown, when the file is missing or can't be opened.
+outcome<bool, platform::file_failure> fit_stock_to_toolpath(job_settings& record, const char* path);
 
 // One record: a code line and its parameter line, taken strictly in pairs.
 // False at end of file (a code line without its parameter line is dropped).

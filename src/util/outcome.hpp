@@ -27,7 +27,8 @@ struct message {
     consteval message(const char* words, std::int32_t host_message) : text(words), host_text(host_message) {}
 };
 
-inline constexpr std::size_t failure_path_size = 256;
+// As long as the dialog's text: the longest path the plug-in is given.
+inline constexpr std::size_t failure_path_size = 1024;
 
 // Why a step failed, as the user is to be told: the text, the file it names,
 // and the operating system's error code behind it (0: none), which a trace

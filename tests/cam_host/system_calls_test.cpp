@@ -25,9 +25,11 @@ struct CallCase {
 // One call of the kind the fault names, from the host's work directory.
 bool call(const std::string& fault) {
     char buffer[1024];
-    if (fault.find("full-path") != std::string::npos) return platform::full_path("JOBS\\PART.NCI", buffer, sizeof buffer);
-    if (fault.find("current-directory") != std::string::npos) return platform::current_directory(buffer, sizeof buffer);
-    if (fault.find("enter-directory") != std::string::npos) return platform::change_directory(".");
+    if (fault.find("full-path") != std::string::npos)
+        return static_cast<bool>(platform::full_path("JOBS\\PART.NCI", buffer, sizeof buffer));
+    if (fault.find("current-directory") != std::string::npos)
+        return static_cast<bool>(platform::current_directory(buffer, sizeof buffer));
+    if (fault.find("enter-directory") != std::string::npos) return static_cast<bool>(platform::change_directory("."));
     return platform::short_path(".", buffer, sizeof buffer);
 }
 
@@ -68,7 +70,7 @@ TEST_F(SystemCallFaults, LeaveTheHostsOwnCallsAlone) {
     fake::session = [&] {
         moved = static_cast<bool>(platform::replace_file("A.TMP", "A.TXT"));
         char full[1024];
-        made = platform::full_path("PART.NCI", full, sizeof full);
+        made = static_cast<bool>(platform::full_path("PART.NCI", full, sizeof full));
     };
     const auto result = run("fail full-path 1\n");
     ASSERT_TRUE(result.ok) << result.error;

@@ -8,10 +8,8 @@
 #include <string>
 
 #include "dialog/dialog_harness.hpp"
-#include "dialog/report.hpp"
 #include "job/job_settings.hpp"
 #include "job/parameter_file.hpp"
-#include "run/run_texts.hpp"
 
 namespace {
 
@@ -20,13 +18,15 @@ using namespace dialog_test;
 using zorb::cam_host::Host;
 using zorb::job_settings;
 
-// The read or the write with its answer as the ok flag; a write that fails
-// is told as the run tells it (message 10004).
+// The file the last failure named ("" after a success).
+std::string failed_path;
+
+// The read or the write with its answer as the ok flag; the failure tells
+// nobody (the run tells it, as message 10004) and names the file.
 void parameter_file(std::int32_t direction, job_settings& record, std::uint8_t* ok) {
     const auto done = zorb::parameter_file(direction, record);
     *ok = done ? 1 : 0;
-    if (!done && direction == zorb::parameter_write)
-        zorb::report_failure(zorb::fail(zorb::text_settings_not_saved, done.why().path));
+    failed_path = done ? "" : done.why().path;
 }
 
 class ParameterFile : public ::testing::Test {
@@ -164,7 +164,7 @@ TEST_F(ParameterFile, FailuresToOpen) {
     EXPECT_EQ(record.x_min, zorb::empty_box_limit);
     EXPECT_EQ(record.nudge_step, 0.3);
 
-    // Not writable: message 10004 naming the file, nothing written.
+    // Not writable: a failure naming the file, nothing written, nothing told.
     Host second;
     job_settings other = patterned_record();
     ok = 1;
@@ -173,7 +173,8 @@ TEST_F(ParameterFile, FailuresToOpen) {
                     .ok);
     EXPECT_EQ(ok, 0);
     // By its full path: it is in the CAM system's current directory.
-    EXPECT_EQ(transcript_count(second, "message 10004: Cannot write the file " + work.windows() + "zorb.prm"), 1)
+    EXPECT_EQ(failed_path, work.windows() + "zorb.prm");
+    EXPECT_TRUE(trace_of(second, "host_show_message").empty())
         << second.transcript_text();
 }
 
@@ -186,7 +187,8 @@ TEST_F(ParameterFile, AWriteThatCannotBeCompletedIsReportedAndNotOk) {
         std::uint8_t ok = 1;
         ASSERT_TRUE(run_in_session(fresh, work, fault.script, [&] { parameter_file(1, record, &ok); }).ok);
         EXPECT_EQ(ok, 0);
-        EXPECT_EQ(transcript_count(fresh, "message 10004: Cannot write the file " + work.windows() + "zorb.prm"), 1);
+        EXPECT_EQ(failed_path, work.windows() + "zorb.prm");
+        EXPECT_TRUE(trace_of(fresh, "host_show_message").empty());
         std::error_code ignored;
         std::filesystem::remove(work.native_file("zorb.prm"), ignored);
     }

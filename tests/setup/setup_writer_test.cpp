@@ -44,7 +44,6 @@ protected:
         r.stocks[0].upper = {4, 3, 0};
         r.SpindleOrigin.x = 0.5f;
         r.SpindleOrigin.y = 0.5f;
-        r.n_AuxCoords = 7;
         for (int i = 0; i < 7; ++i) r.work_offsets[i] = {0, 0, 0};
         r.n_Tools = 3;
         r.tools[1] = tool_record{zorb::type_flat, 1, 0.5f, 0, 0, 0, 0, 0, 1.5f, 1.0f, 0.5f};
@@ -228,6 +227,24 @@ TEST_F(SetupFile, ToolLinesByType) {
         EXPECT_EQ(lines, c.lines);
         // The record keeps its angle exactly.
         EXPECT_EQ(r.tools[1].Alpha, c.tool.Alpha);
+    }
+}
+
+// F and Beta are kept in the record but written for no type, and every
+// type's line carries its number and type word.
+TEST_F(SetupFile, NoToolLineCarriesFOrBeta) {
+    for (std::int32_t type = -1; type <= zorb::type_dove + 1; ++type) {
+        SCOPED_TRACE(type);
+        auto& r = setup();
+        r.n_Tools = 2;
+        r.tools[0] = tool_record{zorb::type_tholder, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // no holder line
+        r.tools[1] = tool_record{type, 3, 1, 0.25f, 0.125f, 0.5f, 30, 15, 2, 1, 1};
+        const auto lines = lines_from("Default_Height");
+        ASSERT_EQ(lines.size(), 2u);
+        const std::string& line = lines[1];
+        EXPECT_EQ(line.rfind("Tool=T3 Type=", 0), 0u) << line;
+        EXPECT_EQ(line.find(" F="), std::string::npos) << line;
+        EXPECT_EQ(line.find("Beta="), std::string::npos) << line;
     }
 }
 

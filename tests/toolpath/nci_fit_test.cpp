@@ -20,6 +20,12 @@ using zorb_test::in_session;
 using zorb_test::with_crlf;
 using zorb_test::work_directory;
 
+// The fit's answer as the dialog takes it: read, and the box valid.
+bool fitted(job_settings& r, const char* path) {
+    const auto fit = zorb::fit_stock_to_toolpath(r, path);
+    return fit && *fit;
+}
+
 constexpr double big = zorb::empty_box_limit;
 
 struct box_and_margins {
@@ -60,7 +66,7 @@ job_settings fit(const std::string& nci, bool* result = nullptr) {
     bool valid = false;
     in_session(work, [&] {
         zorb::reset_job_settings(r, true);
-        valid = zorb::fit_stock_to_toolpath(r, path.c_str());
+        valid = fitted(r, path.c_str());
     });
     if (result != nullptr) *result = valid;
     return r;
@@ -143,7 +149,7 @@ TEST(NciFit, TheResetKeepsPathAllowancesAndStepAndClearsTheRest) {
     r.box_source = zorb::job_settings::box_set_by_hand;
     zorb::box_move_totals() = {7, 8, 9};
     bool valid = false;
-    in_session(work, [&] { valid = zorb::fit_stock_to_toolpath(r, r.nci_path); });
+    in_session(work, [&] { valid = fitted(r, r.nci_path); });
     ASSERT_TRUE(valid);
     EXPECT_EQ(r.nci_path, path);
     EXPECT_EQ(r.allowance_x, 1);
@@ -173,7 +179,7 @@ TEST(NciFit, ThePromptIsShownDuringTheRead) {
         bool valid = false;
         auto fit = [&] {
             zorb::reset_job_settings(r, true);
-            valid = zorb::fit_stock_to_toolpath(r, path.c_str());
+            valid = fitted(r, path.c_str());
         };
         zorb::cam_host::Host host;
         const auto run = in_dialog ? zorb_test::run_in_dialog(host, work, fit_in_dialog, [&](auto) { fit(); })
@@ -193,17 +199,21 @@ TEST(NciFit, AMissingOrUnopenableFileChangesAndShowsNothing) {
         const std::string path = work.windows() + (exists ? "JOB.NCI" : "JOB.NCI.gone");
         job_settings r{};
         job_settings before{};
-        bool valid = true;
+        bool read = true;
+        std::string failed_path;
         zorb::cam_host::Host host;
         const std::string script = std::string(exists ? "fail open JOB.NCI\n" : "") + fit_in_dialog;
         const auto run = zorb_test::run_in_dialog(host, work, script, [&](zorb::contract::dialog_handle) {
             zorb::reset_job_settings(r, true);
             r.allowance_x = 4;
             before = r;
-            valid = zorb::fit_stock_to_toolpath(r, path.c_str());
+            const auto fit = zorb::fit_stock_to_toolpath(r, path.c_str());
+            read = static_cast<bool>(fit);
+            if (!fit) failed_path = fit.why().path;
         });
         ASSERT_TRUE(run.ok) << run.error;
-        EXPECT_FALSE(valid);
+        EXPECT_FALSE(read);
+        EXPECT_EQ(failed_path, path);
         EXPECT_EQ(std::memcmp(&r, &before, sizeof r), 0);
         EXPECT_TRUE(zorb_test::screen_calls(host).empty());
         EXPECT_EQ(zorb_test::transcript_count(host, "(fault, line 1) opening"), exists ? 1 : 0);
@@ -220,8 +230,8 @@ TEST(NciFit, TheToolAndPositionOutliveAFit) {
     job_settings r{};
     in_session(work, [&] {
         zorb::reset_job_settings(r, true);
-        ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, first.c_str()));
-        ASSERT_TRUE(zorb::fit_stock_to_toolpath(r, second.c_str()));
+        ASSERT_TRUE(fitted(r, first.c_str()));
+        ASSERT_TRUE(fitted(r, second.c_str()));
     });
     // The second file has no tool: its move takes the first file's drill.
     expect_box(r, {1, 2, 3, 1, 2, 3, 0.5, 0.5, 0.5, 0.5, 0, 0});
