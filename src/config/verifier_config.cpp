@@ -134,7 +134,8 @@ float parse_real(const char* text) {
     return numbers::to_float(numbers::decimal_value(text));
 }
 
-char* text_field(const config_key& row) {
+// The first byte of a key's field, in the record it lives in.
+char* field_bytes(const config_key& row) {
     char* record = row.record == config_record::machine_control ? reinterpret_cast<char*>(&shared_control())
                                                                 : reinterpret_cast<char*>(&the_config);
     return record + row.offset;
@@ -142,14 +143,14 @@ char* text_field(const config_key& row) {
 
 template <class T>
 T& field(const config_key& row) {
-    return *reinterpret_cast<T*>(text_field(row));
+    return *reinterpret_cast<T*>(field_bytes(row));
 }
 
 // Stores one value token, already upper-cased, into the key's field.
 void store_value(const config_key& row, const char* value) {
     switch (row.kind) {
         case kind::text:
-            text::copy(text_field(row), row.size, value);
+            text::copy(field_bytes(row), row.size, value);
             break;
         case kind::switch_word:
         case kind::control:
@@ -266,23 +267,33 @@ const char* word_of(config_kind word_kind, std::int16_t index) {
 }
 
 // Writes one key line; false when the write failed. A value with a format
-// of its own is printed by a line format made from it: "Key = %3.1f\n".
+// of its own is printed through a line format made from it ("Key = %3.1f\n");
+// a word is printed as it is.
 bool write_key(std::FILE* file, const config_key& row) {
-    if (row.kind == kind::ignored) return true;
-    if (!row.value_format)
-        return host::fprintf(file, "%s = %s\n", row.key, word_of(row.kind, field<std::int16_t>(row))) >= 0;
     char line_format[64];
-    text::format(line_format, sizeof line_format, "%s = %s\n", row.key, row.value_format);
+    const auto key_and = [&](const char* value_format) {
+        text::format(line_format, sizeof line_format, "%s = %s\n", row.key, value_format);
+        return line_format;
+    };
     switch (row.kind) {
-        case kind::integer: return host::fprintf(file, line_format, static_cast<long>(field<std::int32_t>(row))) >= 0;
-        case kind::real: return host::fprintf(file, line_format, static_cast<double>(field<float>(row))) >= 0;
+        case kind::text: return host::fprintf(file, key_and(row.value_format), field_bytes(row)) >= 0;
+        case kind::integer:
+            return host::fprintf(file, key_and(row.value_format), static_cast<long>(field<std::int32_t>(row))) >= 0;
+        case kind::real:
+            return host::fprintf(file, key_and(row.value_format), static_cast<double>(field<float>(row))) >= 0;
         case kind::bit_string: {
             char bits[17];
             format_bit_string(field<std::int16_t>(row), bits, sizeof bits);
-            return host::fprintf(file, line_format, bits) >= 0;
+            return host::fprintf(file, key_and(row.value_format), bits) >= 0;
         }
-        default: return host::fprintf(file, line_format, text_field(row)) >= 0;  // text
+        case kind::switch_word:
+        case kind::control:
+        case kind::resolution:
+        case kind::units:
+            return host::fprintf(file, "%s = %s\n", row.key, word_of(row.kind, field<std::int16_t>(row))) >= 0;
+        case kind::ignored: break;
     }
+    return true;
 }
 
 }  // namespace
@@ -375,7 +386,7 @@ void default_config() {
 }
 
 bool make_config_paths(const char* directory, config_paths& paths) {
-    return text::copy(paths.directory, directory) &&
+    return std::strlen(directory) < config_directory_size &&
            text::format(paths.file, sizeof paths.file, "%s%s", directory, config_file_name) &&
            text::format(paths.new_file, sizeof paths.new_file, "%s%s", directory, new_config_file_name);
 }

@@ -132,9 +132,8 @@ inline constexpr const char new_config_file_name[] = "CONFIG.TMP";
 inline constexpr std::size_t config_path_size = config_directory_size + sizeof config_file_name - 1;
 
 struct config_paths {
-    char directory[config_directory_size];  // ending in a separator
-    char file[config_path_size];            // CONFIG.INI
-    char new_file[config_path_size];        // CONFIG.TMP
+    char file[config_path_size];      // CONFIG.INI
+    char new_file[config_path_size];  // CONFIG.TMP
 };
 
 // The paths in directory (ending in a separator); false when the directory
